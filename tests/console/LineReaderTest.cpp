@@ -1,0 +1,110 @@
+#include "console/LineReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace {
+
+const std::string longest(maxLength, 'a');
+
+// Reads lines until the first empty one; renders them joined by "|", with
+// "(end)" when every later read also delivers nothing.
+std::string readAll(LineReader& reader)
+{
+    std::string lines;
+    LineBuffer line{};
+    for (reader.read(line); line[0] != '\0'; reader.read(line)) {
+        lines += std::string(line.data()) + "|";
+    }
+    reader.read(line);
+    return lines + (line[0] == '\0' ? "(end)" : "(empty line)");
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// A real stdio stream holding `bytes`, read from the start.
+std::unique_ptr<std::FILE, FileCloser> fileHolding(const std::string& bytes)
+{
+    std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
+    std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+    std::rewind(file.get());
+    return file;
+}
+
+struct ReadCase {
+    const char* name;
+    std::string input;
+    std::string lines;
+};
+
+void PrintTo(const ReadCase& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class LineReaderTest : public testing::TestWithParam<ReadCase> {};
+
+// The same rules hold for bytes in memory and for a stdio stream.
+TEST_P(LineReaderTest, ReadsLines)
+{
+    LineReader fromMemory(GetParam().input);
+    EXPECT_EQ(readAll(fromMemory), GetParam().lines);
+
+    auto file = fileHolding(GetParam().input);
+    LineReader fromFile(file.get());
+    EXPECT_EQ(readAll(fromFile), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LineReaderTest,
+    testing::Values(
+        ReadCase{"Lines", "one\ntwo\n", "one|two|(end)"},
+        ReadCase{"EmptyLineIsNotTheEnd", "one\n\ntwo\n", "one|(empty line)"},
+        ReadCase{"EmptyInput", "", "(end)"},
+        ReadCase{"LastLineWithoutLineFeed", "one\ntwo", "one|two|(end)"},
+        ReadCase{"CarriageReturnsDropped", "one\r\ntwo\r\n", "one|two|(end)"},
+        ReadCase{"LoneCarriageReturnDropsOut", "o\rne\r\r\n", "one|(end)"},
+        ReadCase{"CarriageReturnOnlyIsEmptyLine", "\r\ntwo\n", "(empty line)"},
+        ReadCase{"CtrlZEndsInputMidLine", "one\ntw\x1Ao\nthree\n", "one|tw|(end)"},
+        ReadCase{"CtrlZAtLineStart", "one\n\x1Atwo\n", "one|(end)"},
+        ReadCase{"BytesKept", " \t\x80\xff\x7f\n", " \t\x80\xff\x7f|(end)"},
+        ReadCase{"NulCutsTheText", std::string("12\0ab\nnext\n", 11), "12|next|(end)"},
+        ReadCase{"LongestLine", longest + "\nnext\n", longest + "|next|(end)"},
+        ReadCase{"LongestLineWithCrLf", longest + "\r\nnext\n", longest + "|next|(end)"},
+        ReadCase{"LongestLineAtEnd", longest, longest + "|(end)"},
+        ReadCase{"LongestLineBeforeCtrlZ", longest + "\x1A", longest + "|(end)"},
+        ReadCase{"TooLongLineFails", longest + "b\nnext\n", longest + "|(end)"},
+        ReadCase{"TooLongLineOfCarriageReturns", longest + "\r\r\rb\n", longest + "|(end)"}),
+    [](const testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.name); });
+
+// After a failed read the character looked at, and all that follows, stays in
+// the stream: the reader never takes input it does not deliver.
+TEST(LineReaderFailedReadTest, LeavesTheRestUnread)
+{
+    auto file = fileHolding(longest + "bc\nnext\n");
+    LineReader reader(file.get());
+    LineBuffer line{};
+    reader.read(line);
+    EXPECT_EQ(std::string(line.data()), longest);
+    reader.read(line);
+    EXPECT_EQ(line[0], '\0');
+    EXPECT_EQ(std::getc(file.get()), 'b');
+}
+
+TEST(LineReaderFailedReadTest, EndedReaderTakesNothing)
+{
+    auto file = fileHolding("one\x1Atwo\n");
+    LineReader reader(file.get());
+    LineBuffer line{};
+    reader.read(line);
+    reader.read(line);
+    EXPECT_EQ(line[0], '\0');
+    EXPECT_EQ(std::getc(file.get()), 't');
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+#include "models/StrClass.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "models/StrClassUndoer.h"
+#include "support/ProcessState.h"
+#include "support/Render.h"
+
+namespace {
+
+using StrClassTest = ProcessStateTest;
+
+TEST_F(StrClassTest, DisplayListsStringsExactlyAsTyped)
+{
+    for (const char* text : {"  lead", "trail  ", "in   between, (punctuation)!", "\ttab"}) {
+        strClass.add(text);
+    }
+    std::vector<std::string> flushed;
+    Output out(flushed);
+    strClass.display(out);
+    const std::vector<std::string> expected = {
+        "string [0]:   lead\n",
+        "string [1]: trail  \n",
+        "string [2]: in   between, (punctuation)!\n",
+        "string [3]: \ttab\n",
+    };
+    EXPECT_EQ(flushed, expected);
+}
+
+TEST_F(StrClassTest, DisplayOfEmptyListWritesNothing)
+{
+    std::vector<std::string> flushed;
+    Output out(flushed);
+    strClass.display(out);
+    out.flush();
+    EXPECT_TRUE(flushed.empty());
+}
+
+TEST_F(StrClassTest, AddReportsToTheHistoryAndAddNoUndoDoesNot)
+{
+    strClass.add("apple");
+    strClass.addNoUndo("pear");
+    EXPECT_EQ(render(strClass.entries()), "apple, pear");
+    EXPECT_EQ(undoFrontEnd.undoHistory(), std::vector<Undo*>{&strClassUndoer});
+}
+
+TEST_F(StrClassTest, RemoveLastOfEmptyListReturnsEmptyString)
+{
+    EXPECT_EQ(strClass.removeLast(), "");
+    strClass.addNoUndo("only");
+    EXPECT_EQ(strClass.removeLast(), "only");
+    EXPECT_EQ(strClass.removeLast(), "");
+    EXPECT_TRUE(strClass.entries().empty());
+}
+
+TEST_F(StrClassTest, UndoerWithNothingToTakeBackChangesNothing)
+{
+    strClass.add("kept");
+    undoFrontEnd.undo();
+    strClassUndoer.undo(); // the list is empty now
+    EXPECT_EQ(render(strClassUndoer.redoRecords()), "kept");
+    strClassUndoer.redo();
+    strClassUndoer.redo(); // no redo record left
+    EXPECT_EQ(render(strClass.entries()), "kept");
+    EXPECT_TRUE(strClassUndoer.redoRecords().empty());
+}
+
+TEST_F(StrClassTest, EqualLinesAreSeparateEntries)
+{
+    strClass.add("same");
+    strClass.add("same");
+    undoFrontEnd.undo();
+    EXPECT_EQ(render(strClass.entries()), "same");
+    EXPECT_EQ(render(strClassUndoer.redoRecords()), "same");
+}
+
+TEST_F(StrClassTest, UndosThenAsManyRedosRestoreTheListInOrder)
+{
+    for (const char* text : {"one", "two", "three", "four"}) {
+        strClass.add(text);
+    }
+    for (int i = 0; i < 3; ++i) {
+        undoFrontEnd.undo();
+    }
+    EXPECT_EQ(render(strClass.entries()), "one");
+    EXPECT_EQ(render(strClassUndoer.redoRecords()), "four, three, two");
+    for (int i = 0; i < 3; ++i) {
+        undoFrontEnd.redo();
+    }
+    EXPECT_EQ(render(strClass.entries()), "one, two, three, four");
+    EXPECT_TRUE(strClassUndoer.redoRecords().empty());
+}
+
+} // namespace
