@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "console/IsNumber.h"
-#include "models/Numbers.h"
 #include "models/StrClass.h"
 #include "undo/UndoFrontEnd.h"
 
@@ -51,8 +50,39 @@ LineKind classify(const LineBuffer& line, std::int32_t& value)
     return LineKind::Text;
 }
 
+} // namespace
+
+void CommandLoop::writeBanner()
+{
+    out.write(banner);
+}
+
+bool CommandLoop::handleNextLine()
+{
+    if (ended) {
+        return false;
+    }
+    readLine();
+    if (line[0] == '\0') {
+        ended = true;
+        return false;
+    }
+    apply();
+    list();
+    return true;
+}
+
+// Writes the prompt and reads the next line. The prompt is flushed first, so
+// that it is on screen before the program waits.
+void CommandLoop::readLine()
+{
+    out.write(prompt);
+    out.flush();
+    in.read(line);
+}
+
 // Makes the one call that the line asks for.
-void apply(const LineBuffer& line, Numbers& numbers)
+void CommandLoop::apply()
 {
     std::int32_t value = 0;
     switch (classify(line, value)) {
@@ -77,29 +107,17 @@ void apply(const LineBuffer& line, Numbers& numbers)
     }
 }
 
-// Writes the prompt and reads the next line; the prompt is flushed first, so
-// that it is on screen before the program waits.
-void readLine(LineReader& in, Output& out, LineBuffer& line)
+// Lists both models, whatever the line did.
+void CommandLoop::list()
 {
-    out.write(prompt);
-    out.flush();
-    in.read(line);
+    numbers.display();
+    strClass.display(out);
 }
-
-} // namespace
 
 void runCommandLoop(LineReader& in, Output& out)
 {
-    Numbers numbers(out);
-    out.write(banner);
-    LineBuffer line{};
-    for (;;) {
-        readLine(in, out, line);
-        if (line[0] == '\0') {
-            return;
-        }
-        apply(line, numbers);
-        numbers.display();
-        strClass.display(out);
+    CommandLoop loop(in, out);
+    loop.writeBanner();
+    while (loop.handleNextLine()) {
     }
 }
