@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/ProcessState.h"
+#include "support/ProcessStateTest.h"
 
 namespace {
 

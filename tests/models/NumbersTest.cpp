@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/ProcessState.h"
+#include "support/ProcessStateTest.h"
 #include "support/Render.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "models/Numbers.h"
 #include "models/StrClass.h"
 #include "models/StrClassUndoer.h"
-#include "support/ProcessState.h"
+#include "support/ProcessStateTest.h"
 #include "support/Render.h"
 #include "undo/UndoFrontEnd.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "models/StrClassUndoer.h"
-#include "support/ProcessState.h"
+#include "support/ProcessStateTest.h"
 #include "support/Render.h"
 
 namespace {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include "models/StrClass.h"
 #include "models/StrClassUndoer.h"
 #include "undo/UndoFrontEnd.h"
@@ -14,10 +12,3 @@ inline void resetProcessState()
     strClass = StrClass();
     strClassUndoer.clearRedo();
 }
-
-// For tests that use the process-wide objects: each starts from a fresh state.
-class ProcessStateTest : public ::testing::Test {
-protected:
-    void SetUp() override { resetProcessState(); }
-    void TearDown() override { resetProcessState(); }
-};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "models/Numbers.h"
+#include "models/StrClass.h"
+#include "models/StrClassUndoer.h"
+#include "undo/UndoFrontEnd.h"
+
+// The lengths of the history's undo and redo lists.
+struct HistoryShape {
+    std::size_t undo = 0;
+    std::size_t redo = 0;
+};
+
+inline HistoryShape historyShape()
+{
+    return {undoFrontEnd.undoHistory().size(), undoFrontEnd.redoHistory().size()};
+}
+
+// Checks the invariants of `undoFrontEnd` against the records of its two
+// undoers, `numbers` and `strClassUndoer`, and the step from `before` to now:
+// one line leaves the lists as they were, records a new action (one more
+// entry to undo, nothing to redo), undoes or redoes one entry. Returns an empty
+// string when everything holds, otherwise what is broken.
+inline std::string historyViolation(const Numbers& numbers, HistoryShape before)
+{
+    const auto& undoers = undoFrontEnd.registeredUndoers();
+    const auto& undoList = undoFrontEnd.undoHistory();
+    const auto& redoList = undoFrontEnd.redoHistory();
+    const std::set<const Undo*> distinct(undoers.begin(), undoers.end());
+    if (distinct.size() != undoers.size()) {
+        return "an undoer is registered twice";
+    }
+    for (const Undo* undoer : undoers) {
+        if (undoer != &numbers && undoer != &strClassUndoer) {
+            return "an unknown undoer is registered";
+        }
+    }
+    for (const auto* list : {&undoList, &redoList}) {
+        for (const Undo* entry : *list) {
+            if (distinct.count(entry) == 0) {
+                return "a history entry names an unregistered undoer";
+            }
+        }
+    }
+    const auto entries = [](const std::vector<Undo*>& list, const Undo* undoer) {
+        return static_cast<std::size_t>(std::count(list.begin(), list.end(), undoer));
+    };
+    if (entries(undoList, &numbers) != numbers.undoRecords().size()) {
+        return "undo entries of the numbers differ from their undo records";
+    }
+    if (entries(redoList, &numbers) != numbers.redoRecords().size()) {
+        return "redo entries of the numbers differ from their redo records";
+    }
+    if (entries(undoList, &strClassUndoer) != strClass.entries().size()) {
+        return "undo entries of the strings differ from the stored strings";
+    }
+    if (entries(redoList, &strClassUndoer) != strClassUndoer.redoRecords().size()) {
+        return "redo entries of the strings differ from the undone strings";
+    }
+    const HistoryShape after = historyShape();
+    const bool unchanged = after.undo == before.undo && after.redo == before.redo;
+    const bool newAction = after.undo == before.undo + 1 && after.redo == 0;
+    const bool undone = before.undo > 0 && after.undo == before.undo - 1 && after.redo == before.redo + 1;
+    const bool redone = before.redo > 0 && after.undo == before.undo + 1 && after.redo == before.redo - 1;
+    if (!unchanged && !newAction && !undone && !redone) {
+        return "the history changed in a way no single line can change it";
+    }
+    return {};
+}
