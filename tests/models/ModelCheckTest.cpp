@@ -1,0 +1,196 @@
+// Random sessions run through the real history and models, compared after
+// every step with an independent model that keeps whole snapshots of the
+// state: undo goes back one snapshot, redo forward one, and a new action drops
+// every snapshot ahead of the current one.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "models/Numbers.h"
+#include "models/StrClass.h"
+#include "support/HistoryInvariants.h"
+#include "support/ProcessState.h"
+#include "support/Render.h"
+
+namespace {
+
+struct Snapshot {
+    std::vector<std::int32_t> numbers;
+    std::vector<std::string> strings;
+};
+
+class SnapshotModel {
+public:
+    void perform(const std::string& step)
+    {
+        if (step == "U") {
+            if (current > 0) {
+                --current;
+            }
+        } else if (step == "R") {
+            if (current + 1 < snapshots.size()) {
+                ++current;
+            }
+        } else if (step == "+" || step == "-") {
+            Snapshot next = state();
+            if (next.numbers.size() < 2) {
+                return; // refused: not an action
+            }
+            const std::int64_t right = next.numbers.back();
+            next.numbers.pop_back();
+            const std::int64_t left = next.numbers.back();
+            next.numbers.back() = wrap(step == "+" ? left + right : left - right);
+            record(next);
+        } else if (step.find_first_not_of("0123456789") == std::string::npos) {
+            Snapshot next = state();
+            next.numbers.push_back(wrap(static_cast<std::int64_t>(std::stoull(step) % 4294967296ULL)));
+            record(next);
+        } else {
+            Snapshot next = state();
+            next.strings.push_back(step);
+            record(next);
+        }
+    }
+
+    [[nodiscard]] const Snapshot& state() const { return snapshots[current]; }
+    [[nodiscard]] std::size_t undoable() const { return current; }
+    [[nodiscard]] std::size_t redoable() const { return snapshots.size() - 1 - current; }
+
+private:
+    // Reduces a value to 32-bit two's complement, the way a person would.
+    static std::int32_t wrap(std::int64_t value)
+    {
+        std::int64_t reduced = ((value % 4294967296LL) + 4294967296LL) % 4294967296LL;
+        if (reduced >= 2147483648LL) {
+            reduced -= 4294967296LL;
+        }
+        return static_cast<std::int32_t>(reduced);
+    }
+
+    void record(const Snapshot& next)
+    {
+        snapshots.resize(current + 1);
+        snapshots.push_back(next);
+        ++current;
+    }
+
+    std::vector<Snapshot> snapshots{Snapshot{}};
+    std::size_t current = 0;
+};
+
+// Where the real program first departs from the model, or nothing.
+std::optional<std::string> firstMismatch(const std::vector<std::string>& session)
+{
+    resetProcessState();
+    std::vector<std::string> flushed;
+    Output out(flushed);
+    Numbers numbers(out);
+    SnapshotModel model;
+    std::optional<std::string> mismatch;
+    for (std::size_t i = 0; i < session.size() && !mismatch; ++i) {
+        const HistoryShape before = historyShape();
+        perform(session[i], numbers);
+        model.perform(session[i]);
+        std::ostringstream what;
+        if (render(numbers.stack()) != render(model.state().numbers)) {
+            what << "numbers are [" << render(numbers.stack()) << "], expected [" << render(model.state().numbers)
+                 << "]";
+        } else if (render(strClass.entries()) != render(model.state().strings)) {
+            what << "strings are [" << render(strClass.entries()) << "], expected ["
+                 << render(model.state().strings) << "]";
+        } else if (historyShape().undo != model.undoable() || historyShape().redo != model.redoable()) {
+            what << "history holds " << historyShape().undo << " to undo and " << historyShape().redo
+                 << " to redo, expected " << model.undoable() << " and " << model.redoable();
+        } else if (const std::string violation = historyViolation(numbers, before); !violation.empty()) {
+            what << violation;
+        }
+        if (!what.str().empty()) {
+            mismatch = "after step " + std::to_string(i + 1) + " (" + session[i] + "): " + what.str();
+        }
+    }
+    resetProcessState();
+    return mismatch;
+}
+
+// Drops steps one at a time for as long as the session still fails.
+std::vector<std::string> shrink(std::vector<std::string> session)
+{
+    for (bool shorter = true; shorter;) {
+        shorter = false;
+        for (std::size_t i = 0; i < session.size(); ++i) {
+            std::vector<std::string> candidate = session;
+            candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(i));
+            if (firstMismatch(candidate)) {
+                session = std::move(candidate);
+                shorter = true;
+                break;
+            }
+        }
+    }
+    return session;
+}
+
+std::vector<std::string> randomSession(std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    const std::vector<std::string> numbers = {"0", "1", "7", "2147483647", "2147483648", "4294967295"};
+    const std::vector<std::string> strings = {"apple", "pear tree", "apple", " x"};
+    const auto pick = [&random](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    };
+    std::vector<std::string> session;
+    const auto length = std::uniform_int_distribution<std::size_t>(1, 40)(random);
+    for (std::size_t i = 0; i < length; ++i) {
+        switch (std::uniform_int_distribution<int>(0, 9)(random)) {
+        case 0:
+        case 1:
+            session.push_back(random() % 2 == 0 ? pick(numbers) : std::to_string(random()));
+            break;
+        case 2:
+            session.emplace_back("+");
+            break;
+        case 3:
+            session.emplace_back("-");
+            break;
+        case 4:
+            session.push_back(pick(strings));
+            break;
+        case 5:
+        case 6:
+        case 7:
+            session.emplace_back("U");
+            break;
+        default:
+            session.emplace_back("R");
+            break;
+        }
+    }
+    // Then undo everything and redo it all again.
+    session.insert(session.end(), length, "U");
+    session.insert(session.end(), length, "R");
+    return session;
+}
+
+TEST(ModelCheckTest, RandomSessionsMatchTheSnapshotModel)
+{
+    for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+        const std::vector<std::string> session = randomSession(seed);
+        if (const auto mismatch = firstMismatch(session)) {
+            const std::vector<std::string> shortest = shrink(session);
+            std::string steps;
+            for (const std::string& step : shortest) {
+                steps += "[" + step + "] ";
+            }
+            FAIL() << "seed " << seed << ": " << *mismatch << "\nshortest failing session: " << steps << "\n"
+                   << *firstMismatch(shortest);
+        }
+    }
+}
+
+} // namespace
