@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 
 #include "console/CommandLoop.h"
@@ -6,6 +7,11 @@
 
 int main()
 {
+#ifdef SIGPIPE
+    // A reader that goes away makes writes fail, which the program ignores as
+    // it ignores a full disk; by default the signal would end it instead.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     // Output keeps its own buffer and flushes it with one write at each flush
     // point; a second buffer in stdio would split or delay those writes.
     std::setvbuf(stdout, nullptr, _IONBF, 0);

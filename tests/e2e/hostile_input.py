@@ -1,0 +1,176 @@
+"""Feeds the program input no person would type and checks that it still ends
+by its own rules: exit status 0, nothing on standard error, and for endless
+input, an end as soon as the rules say so.
+
+Usage: hostile_input.py PROGRAM CASE"""
+
+import os
+import random
+import subprocess
+import sys
+import threading
+
+BANNER_LINES = 8
+PROMPT = b"\nEnter something, or 'Enter' to exit: "
+PATIENCE = 60  # seconds before a run counts as hung
+
+
+def run(program, source, stdout=subprocess.PIPE, shell_redirect=""):
+    """Runs the program; `source` is bytes, or a generator of blocks written
+    until the program stops reading. Returns its standard output."""
+    command = [program] if not shell_redirect else ["sh", "-c", f'exec "$0" {shell_redirect}', program]
+    stdin = subprocess.PIPE if source is not None else None
+    process = subprocess.Popen(command, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
+    if source is not None:
+        threading.Thread(target=feed, args=(process.stdin, source), daemon=True).start()
+    try:
+        out, err = process.communicate(timeout=PATIENCE) if stdin is None else wait(process)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        sys.exit(f"the program did not end within {PATIENCE} s")
+    if process.returncode != 0:
+        sys.exit(f"exit status {process.returncode}, expected 0")
+    if err:
+        sys.exit(f"unexpected standard error: {err!r}")
+    return out or b""
+
+
+def feed(pipe, source):
+    blocks = [source] if isinstance(source, bytes) else source
+    try:
+        for block in blocks:
+            pipe.write(block)
+        pipe.close()
+    except (BrokenPipeError, OSError):
+        pass  # the program stopped reading, as it may
+
+
+def wait(process):
+    out = process.stdout.read() if process.stdout else b""
+    err = process.stderr.read()
+    process.wait(timeout=PATIENCE)
+    return out, err
+
+
+def endless(block):
+    while True:
+        yield block
+
+
+def listing_tail(out):
+    """What the program wrote after its banner."""
+    return out.split(b"\n", BANNER_LINES)[BANNER_LINES]
+
+
+def expect(actual, expected, what):
+    if actual != expected:
+        sys.exit(f"{what}: got {actual!r}, expected {expected!r}")
+
+
+def strings_listing(*strings):
+    return b"".join(b"string [%d]: %s\n" % (i, s) for i, s in enumerate(strings))
+
+
+def number_listing(*numbers):
+    head = b"Last vector value (typically your answer) is: %d\n" % numbers[-1]
+    return head + b"".join(b"numbers[%d]: %d\n" % (i, n) for i, n in enumerate(numbers))
+
+
+def endless_nul(program):
+    expect(listing_tail(run(program, endless(b"\0" * 65536))), PROMPT, "endless NUL bytes")
+
+
+def endless_line(program):
+    out = run(program, endless(b"a" * 65536))
+    expect(listing_tail(out), PROMPT + strings_listing(b"a" * 98) + PROMPT, "endless line")
+
+
+def endless_random(program):
+    generator = random.Random(20261221)
+    blocks = (bytes(generator.getrandbits(8) for _ in range(4096)) for _ in iter(int, 1))
+    out = run(program, blocks)
+    if not out.endswith(PROMPT):
+        sys.exit(f"endless random bytes: output does not end with the prompt: {out[-200:]!r}")
+
+
+def huge_line(program):
+    out = run(program, b"5\n" + b"x" * (8 << 20) + b"\n7\n")
+    expected = PROMPT + number_listing(5) + PROMPT + number_listing(5) + strings_listing(b"x" * 98) + PROMPT
+    expect(listing_tail(out), expected, "8 MiB line")
+
+
+def first_byte_listing(byte):
+    """What the line byte + '9' lists after the line '5'; None if it ends the program."""
+    b = bytes([byte])
+    if b in (b"\0", b"\n", b"\x1a"):
+        return None  # ends the program: nothing after the prompt
+    if b == b"\r":
+        return number_listing(5, 9)
+    if b == b"-":
+        return b"Not enough numbers to subtract\n" + number_listing(5)
+    if b == b"+":
+        return b"Not enough numbers to add\n" + number_listing(5)
+    if b in b"Uu":
+        return b""
+    if b in b"Rr":
+        return number_listing(5)
+    if b.isdigit():
+        return number_listing(5, int(b + b"9"))
+    return number_listing(5) + strings_listing(b + b"9")
+
+
+def later_byte_listing(byte):
+    """What the line 'a' + byte + '9' does after the line '5'."""
+    b = bytes([byte])
+    five = number_listing(5)
+    if b == b"\0":
+        return five + strings_listing(b"a")
+    if b == b"\n":
+        return five + strings_listing(b"a") + PROMPT + number_listing(5, 9) + strings_listing(b"a")
+    if b == b"\x1a":
+        return five + strings_listing(b"a")
+    if b == b"\r":
+        return five + strings_listing(b"a9")
+    return five + strings_listing(b"a" + b + b"9")
+
+
+def every_byte(program):
+    for byte in range(256):
+        for where, line, listing in (
+            ("first", bytes([byte]) + b"9\n", first_byte_listing(byte)),
+            ("later", b"a" + bytes([byte]) + b"9\n", later_byte_listing(byte)),
+        ):
+            out = run(program, b"5\n" + line + b"\n")
+            expected = PROMPT + number_listing(5) + PROMPT + (listing + PROMPT if listing is not None else b"")
+            expect(listing_tail(out), expected, f"byte {byte:#04x} in {where} position")
+
+
+def stdin_closed(program):
+    expect(listing_tail(run(program, None, shell_redirect="<&-")), PROMPT, "standard input closed")
+
+
+def stdout_closed(program):
+    run(program, b"5\nabc\n+\n", shell_redirect=">&-")
+
+
+def stdout_full(program):
+    with open("/dev/full", "wb") as full:
+        run(program, b"5\nabc\n+\n" * 100, stdout=full)
+
+
+def stdout_reader_gone(program):
+    reading, writing = os.pipe()
+    os.close(reading)
+    with os.fdopen(writing, "wb") as pipe:
+        run(program, b"5\nabc\n+\n" * 100, stdout=pipe)
+
+
+CASES = {f.__name__.replace("_", "-"): f for f in (
+    endless_nul, endless_line, endless_random, huge_line, every_byte,
+    stdin_closed, stdout_closed, stdout_full, stdout_reader_gone)}
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        sys.exit(f"usage: {sys.argv[0]} PROGRAM {{{'|'.join(CASES)}}}")
+    CASES[sys.argv[2]](sys.argv[1])
+    print(f"{sys.argv[2]}: as expected")
