@@ -9,13 +9,12 @@
 
 namespace {
 
-constexpr std::string_view banner =
-    "Undo and redo over a stack of numbers and a list of strings\n"
-    "This test only uses positive integers and strings.\n"
-    "Use first line character of:\n"
-    " '-' for subtract command\n '+' for add command\n"
-    " 'R' for redo command\n 'U' for undo command\n"
-    "(This only allows positive number input for numbers)\n";
+constexpr std::string_view banner = "Undo and redo over a stack of numbers and a list of strings\n"
+                                    "This test only uses positive integers and strings.\n"
+                                    "Use first line character of:\n"
+                                    " '-' for subtract command\n '+' for add command\n"
+                                    " 'R' for redo command\n 'U' for undo command\n"
+                                    "(This only allows positive number input for numbers)\n";
 
 constexpr std::string_view prompt = "\nEnter something, or 'Enter' to exit: ";
 

@@ -31,13 +31,12 @@ TEST_F(CommandLoopTest, EmptyLineEndsAfterBannerAndOnePrompt)
 {
     const auto flushed = run("\nnot read\n");
     ASSERT_EQ(flushed.size(), 1U);
-    EXPECT_TRUE(flushed[0].ends_with(
-        "This test only uses positive integers and strings.\n"
-        "Use first line character of:\n"
-        " '-' for subtract command\n '+' for add command\n"
-        " 'R' for redo command\n 'U' for undo command\n"
-        "(This only allows positive number input for numbers)\n"
-        "\nEnter something, or 'Enter' to exit: "));
+    EXPECT_TRUE(flushed[0].ends_with("This test only uses positive integers and strings.\n"
+                                     "Use first line character of:\n"
+                                     " '-' for subtract command\n '+' for add command\n"
+                                     " 'R' for redo command\n 'U' for undo command\n"
+                                     "(This only allows positive number input for numbers)\n"
+                                     "\nEnter something, or 'Enter' to exit: "));
     // The title is a single line of its own.
     EXPECT_EQ(flushed[0].find('\n'), flushed[0].find("This test") - 1);
 }

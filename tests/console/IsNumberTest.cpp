@@ -28,25 +28,27 @@ TEST_P(IsNumberTest, ClassifiesAndWraps)
     EXPECT_EQ(value, GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, IsNumberTest,
-    testing::Values(
-        NumberCase{"0", true, 0},
-        NumberCase{"007", true, 7},
-        NumberCase{"2147483647", true, 2147483647},
-        // Digits are accumulated modulo 2^32 and read as two's complement.
-        NumberCase{"2147483648", true, INT32_MIN},
-        NumberCase{"4294967295", true, -1},
-        NumberCase{"4294967296", true, 0},
-        NumberCase{"99999999999999999999", true, 1661992959},
-        NumberCase{"", true, 0},
-        // Anything but '0'..'9' makes it text and leaves `value` alone.
-        NumberCase{" 12", false, 12345},
-        NumberCase{"12 ", false, 12345},
-        NumberCase{"1,000", false, 12345},
-        NumberCase{"12a", false, 12345},
-        NumberCase{"-5", false, 12345},
-        NumberCase{"+7", false, 12345},
-        NumberCase{"1\xb2", false, 12345},
-        NumberCase{"\xb9", false, 12345}));
+const NumberCase numberCases[] = {
+    {"0", true, 0},
+    {"007", true, 7},
+    {"2147483647", true, 2147483647},
+    // Digits are accumulated modulo 2^32 and read as two's complement.
+    {"2147483648", true, INT32_MIN},
+    {"4294967295", true, -1},
+    {"4294967296", true, 0},
+    {"99999999999999999999", true, 1661992959},
+    {"", true, 0},
+    // Anything but '0'..'9' makes it text and leaves `value` alone.
+    {" 12", false, 12345},
+    {"12 ", false, 12345},
+    {"1,000", false, 12345},
+    {"12a", false, 12345},
+    {"-5", false, 12345},
+    {"+7", false, 12345},
+    {"1\xb2", false, 12345},
+    {"\xb9", false, 12345},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, IsNumberTest, testing::ValuesIn(numberCases));
 
 } // namespace

@@ -61,25 +61,27 @@ TEST_P(LineReaderTest, ReadsLines)
     EXPECT_EQ(readAll(fromFile), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, LineReaderTest,
-    testing::Values(
-        ReadCase{"Lines", "one\ntwo\n", "one|two|(end)"},
-        ReadCase{"EmptyLineIsNotTheEnd", "one\n\ntwo\n", "one|(empty line)"},
-        ReadCase{"EmptyInput", "", "(end)"},
-        ReadCase{"LastLineWithoutLineFeed", "one\ntwo", "one|two|(end)"},
-        ReadCase{"CarriageReturnsDropped", "one\r\ntwo\r\n", "one|two|(end)"},
-        ReadCase{"LoneCarriageReturnDropsOut", "o\rne\r\r\n", "one|(end)"},
-        ReadCase{"CarriageReturnOnlyIsEmptyLine", "\r\ntwo\n", "(empty line)"},
-        ReadCase{"CtrlZEndsInputMidLine", "one\ntw\x1Ao\nthree\n", "one|tw|(end)"},
-        ReadCase{"CtrlZAtLineStart", "one\n\x1Atwo\n", "one|(end)"},
-        ReadCase{"BytesKept", " \t\x80\xff\x7f\n", " \t\x80\xff\x7f|(end)"},
-        ReadCase{"NulCutsTheText", std::string("12\0ab\nnext\n", 11), "12|next|(end)"},
-        ReadCase{"LongestLine", longest + "\nnext\n", longest + "|next|(end)"},
-        ReadCase{"LongestLineWithCrLf", longest + "\r\nnext\n", longest + "|next|(end)"},
-        ReadCase{"LongestLineAtEnd", longest, longest + "|(end)"},
-        ReadCase{"LongestLineBeforeCtrlZ", longest + "\x1A", longest + "|(end)"},
-        ReadCase{"TooLongLineFails", longest + "b\nnext\n", longest + "|(end)"},
-        ReadCase{"TooLongLineOfCarriageReturns", longest + "\r\r\rb\n", longest + "|(end)"}),
+const ReadCase readCases[] = {
+    {"Lines", "one\ntwo\n", "one|two|(end)"},
+    {"EmptyLineIsNotTheEnd", "one\n\ntwo\n", "one|(empty line)"},
+    {"EmptyInput", "", "(end)"},
+    {"LastLineWithoutLineFeed", "one\ntwo", "one|two|(end)"},
+    {"CarriageReturnsDropped", "one\r\ntwo\r\n", "one|two|(end)"},
+    {"LoneCarriageReturnDropsOut", "o\rne\r\r\n", "one|(end)"},
+    {"CarriageReturnOnlyIsEmptyLine", "\r\ntwo\n", "(empty line)"},
+    {"CtrlZEndsInputMidLine", "one\ntw\x1Ao\nthree\n", "one|tw|(end)"},
+    {"CtrlZAtLineStart", "one\n\x1Atwo\n", "one|(end)"},
+    {"BytesKept", " \t\x80\xff\x7f\n", " \t\x80\xff\x7f|(end)"},
+    {"NulCutsTheText", std::string("12\0ab\nnext\n", 11), "12|next|(end)"},
+    {"LongestLine", longest + "\nnext\n", longest + "|next|(end)"},
+    {"LongestLineWithCrLf", longest + "\r\nnext\n", longest + "|next|(end)"},
+    {"LongestLineAtEnd", longest, longest + "|(end)"},
+    {"LongestLineBeforeCtrlZ", longest + "\x1A", longest + "|(end)"},
+    {"TooLongLineFails", longest + "b\nnext\n", longest + "|(end)"},
+    {"TooLongLineOfCarriageReturns", longest + "\r\r\rb\n", longest + "|(end)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LineReaderTest, testing::ValuesIn(readCases),
     [](const testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.name); });
 
 // After a failed read the character looked at, and all that follows, stays in

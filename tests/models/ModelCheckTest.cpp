@@ -102,8 +102,8 @@ std::optional<std::string> firstMismatch(const std::vector<std::string>& session
             what << "numbers are [" << render(numbers.stack()) << "], expected [" << render(model.state().numbers)
                  << "]";
         } else if (render(strClass.entries()) != render(model.state().strings)) {
-            what << "strings are [" << render(strClass.entries()) << "], expected ["
-                 << render(model.state().strings) << "]";
+            what << "strings are [" << render(strClass.entries()) << "], expected [" << render(model.state().strings)
+                 << "]";
         } else if (historyShape().undo != model.undoable() || historyShape().redo != model.redoable()) {
             what << "history holds " << historyShape().undo << " to undo and " << historyShape().redo
                  << " to redo, expected " << model.undoable() << " and " << model.redoable();

@@ -76,34 +76,34 @@ TEST_P(NumbersSessionTest, EndsInState)
     expectState(GetParam().stack, GetParam().undoRecords, GetParam().redoRecords);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, NumbersSessionTest,
-    testing::Values(
-        // Subtraction takes the top from the one below it.
-        NumbersSession{"3 10 -", "-7", "(NewNumber, 3), (NewNumber, 10), (Subtract, 10)", ""},
-        // Sums and differences wrap, and an undo restores both operands exactly.
-        NumbersSession{"2147483647 1 +", "-2147483648", "(NewNumber, 2147483647), (NewNumber, 1), (Add, 1)", ""},
-        NumbersSession{"2147483647 1 + U", "2147483647, 1", "(NewNumber, 2147483647), (NewNumber, 1)",
-            "(Add, -2147483648)"},
-        NumbersSession{"2147483648 1 -", "2147483647", "(NewNumber, -2147483648), (NewNumber, 1), (Subtract, 1)", ""},
-        NumbersSession{"2147483648 1 - U", "-2147483648, 1", "(NewNumber, -2147483648), (NewNumber, 1)",
-            "(Subtract, 2147483647)"},
-        NumbersSession{"4294967295 4294967295 + U R", "-2", "(NewNumber, -1), (NewNumber, -1), (Add, -1)", ""},
-        // A refused addition or subtraction is no action: pending redos survive it.
-        NumbersSession{"5 7 + U U + -", "5", "(NewNumber, 5)", "(Add, 12), (NewNumber, 7)"},
-        NumbersSession{"5 7 + U U + - R R", "12", "(NewNumber, 5), (NewNumber, 7), (Add, 7)", ""},
-        NumbersSession{"+ -", "", "", ""},
-        // Undoing everything empties the stack; redoing everything restores it.
-        NumbersSession{"5 7 + U U U", "", "", "(Add, 12), (NewNumber, 7), (NewNumber, 5)"},
-        NumbersSession{"5 7 + U U U R", "5", "(NewNumber, 5)", "(Add, 12), (NewNumber, 7)"},
-        NumbersSession{"5 7 + U U U R R", "5, 7", "(NewNumber, 5), (NewNumber, 7)", "(Add, 12)"},
-        NumbersSession{"5 7 + U U U R R R", "12", "(NewNumber, 5), (NewNumber, 7), (Add, 7)", ""},
-        // Any new action discards the redo records: a number, an operation or a string.
-        NumbersSession{"5 7 U 9 R", "5, 9", "(NewNumber, 5), (NewNumber, 9)", ""},
-        NumbersSession{"5 7 8 U + R", "12", "(NewNumber, 5), (NewNumber, 7), (Add, 7)", ""},
-        NumbersSession{"5 7 U text R", "5", "(NewNumber, 5)", ""},
-        // Nothing to undo or redo: nothing changes.
-        NumbersSession{"U R", "", "", ""},
-        NumbersSession{"5 R", "5", "(NewNumber, 5)", ""}));
+const NumbersSession sessions[] = {
+    // Subtraction takes the top from the one below it.
+    {"3 10 -", "-7", "(NewNumber, 3), (NewNumber, 10), (Subtract, 10)", ""},
+    // Sums and differences wrap, and an undo restores both operands exactly.
+    {"2147483647 1 +", "-2147483648", "(NewNumber, 2147483647), (NewNumber, 1), (Add, 1)", ""},
+    {"2147483647 1 + U", "2147483647, 1", "(NewNumber, 2147483647), (NewNumber, 1)", "(Add, -2147483648)"},
+    {"2147483648 1 -", "2147483647", "(NewNumber, -2147483648), (NewNumber, 1), (Subtract, 1)", ""},
+    {"2147483648 1 - U", "-2147483648, 1", "(NewNumber, -2147483648), (NewNumber, 1)", "(Subtract, 2147483647)"},
+    {"4294967295 4294967295 + U R", "-2", "(NewNumber, -1), (NewNumber, -1), (Add, -1)", ""},
+    // A refused addition or subtraction is no action: pending redos survive it.
+    {"5 7 + U U + -", "5", "(NewNumber, 5)", "(Add, 12), (NewNumber, 7)"},
+    {"5 7 + U U + - R R", "12", "(NewNumber, 5), (NewNumber, 7), (Add, 7)", ""},
+    {"+ -", "", "", ""},
+    // Undoing everything empties the stack; redoing everything restores it.
+    {"5 7 + U U U", "", "", "(Add, 12), (NewNumber, 7), (NewNumber, 5)"},
+    {"5 7 + U U U R", "5", "(NewNumber, 5)", "(Add, 12), (NewNumber, 7)"},
+    {"5 7 + U U U R R", "5, 7", "(NewNumber, 5), (NewNumber, 7)", "(Add, 12)"},
+    {"5 7 + U U U R R R", "12", "(NewNumber, 5), (NewNumber, 7), (Add, 7)", ""},
+    // Any new action discards the redo records: a number, an operation or a string.
+    {"5 7 U 9 R", "5, 9", "(NewNumber, 5), (NewNumber, 9)", ""},
+    {"5 7 8 U + R", "12", "(NewNumber, 5), (NewNumber, 7), (Add, 7)", ""},
+    {"5 7 U text R", "5", "(NewNumber, 5)", ""},
+    // Nothing to undo or redo: nothing changes.
+    {"U R", "", "", ""},
+    {"5 R", "5", "(NewNumber, 5)", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sessions, NumbersSessionTest, testing::ValuesIn(sessions));
 
 TEST_F(NumbersTest, ClearRedoKeepsStackAndUndoRecords)
 {
