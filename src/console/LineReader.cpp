@@ -71,7 +71,8 @@ int LineReader::nextByte()
 void LineReader::putBack(int byte)
 {
     if (file != nullptr) {
-        std::ungetc(byte, file);
+        // Pushing back the one character just read always succeeds.
+        static_cast<void>(std::ungetc(byte, file));
     } else {
         --position;
     }

@@ -10,11 +10,11 @@ int main()
 #ifdef SIGPIPE
     // A reader that goes away makes writes fail, which the program ignores as
     // it ignores a full disk; by default the signal would end it instead.
-    std::signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 #endif
     // Output keeps its own buffer and flushes it with one write at each flush
     // point; a second buffer in stdio would split or delay those writes.
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    static_cast<void>(std::setvbuf(stdout, nullptr, _IONBF, 0));
     Output out(stdout);
     LineReader in(stdin);
     runCommandLoop(in, out);

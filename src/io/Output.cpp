@@ -6,8 +6,9 @@ void Output::flush()
         return;
     }
     if (file != nullptr) {
-        std::fwrite(pending.data(), 1, pending.size(), file);
-        std::fflush(file);
+        // Errors are ignored on purpose; see the constructor.
+        static_cast<void>(std::fwrite(pending.data(), 1, pending.size(), file));
+        static_cast<void>(std::fflush(file));
     } else {
         pieces->push_back(pending);
     }

@@ -25,14 +25,14 @@ std::string readAll(LineReader& reader)
 }
 
 struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+    void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
 };
 
 // A real stdio stream holding `bytes`, read from the start.
 std::unique_ptr<std::FILE, FileCloser> fileHolding(const std::string& bytes)
 {
     std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
-    std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
     std::rewind(file.get());
     return file;
 }

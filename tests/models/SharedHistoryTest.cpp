@@ -23,7 +23,7 @@ protected:
     Numbers numbers{out};
 
     // A history list as "S, S, N": N for `numbers`, S for `strClassUndoer`.
-    std::string names(const std::vector<Undo*>& list) const
+    [[nodiscard]] std::string names(const std::vector<Undo*>& list) const
     {
         return render(list, [this](const Undo* undoer) { return undoer == &numbers ? "N" : "S"; });
     }

@@ -36,14 +36,13 @@ inline std::string historyViolation(const Numbers& numbers, HistoryShape before)
     if (distinct.size() != undoers.size()) {
         return "an undoer is registered twice";
     }
-    for (const Undo* undoer : undoers) {
-        if (undoer != &numbers && undoer != &strClassUndoer) {
-            return "an unknown undoer is registered";
-        }
+    const auto known = [&numbers](const Undo* undoer) { return undoer == &numbers || undoer == &strClassUndoer; };
+    if (!std::all_of(undoers.begin(), undoers.end(), known)) {
+        return "an unknown undoer is registered";
     }
     for (const auto* list : {&undoList, &redoList}) {
         for (const Undo* entry : *list) {
-            if (distinct.count(entry) == 0) {
+            if (!distinct.contains(entry)) {
                 return "a history entry names an unregistered undoer";
             }
         }
