@@ -3,10 +3,11 @@
 file(GLOB_RECURSE lint_sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
     ${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/tests/*.h
-    ${PROJECT_SOURCE_DIR}/fuzz/*.cpp)
+    ${PROJECT_SOURCE_DIR}/fuzz/*.cpp
+    ${PROJECT_SOURCE_DIR}/bench/*.cpp)
 # The translation units of this build: the fuzzer is built only by its own preset.
 set(lint_units ${lint_sources})
-list(FILTER lint_units INCLUDE REGEX "/(src|tests)/.*\\.cpp$")
+list(FILTER lint_units INCLUDE REGEX "/(src|tests|bench)/.*\\.cpp$")
 
 find_program(CLANG_FORMAT NAMES clang-format clang-format-14)
 if(CLANG_FORMAT)
@@ -26,5 +27,6 @@ if(CPPCHECK)
             # GoogleTest reads the members of a case through GetParam(), which cppcheck does not follow.
             --suppress=unusedStructMember:${PROJECT_SOURCE_DIR}/tests/*
             -I ${PROJECT_SOURCE_DIR}/src -I ${PROJECT_SOURCE_DIR}/tests
-            ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_SOURCE_DIR}/tests)
+            ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_SOURCE_DIR}/tests
+            ${PROJECT_SOURCE_DIR}/bench)
 endif()

@@ -1,16 +1,22 @@
 #include "io/Output.h"
 
+#include <algorithm>
+
 void Output::flush()
 {
-    if (pending.empty()) {
+    if (used == 0) {
         return;
     }
-    if (file != nullptr) {
-        // Errors are ignored on purpose; see the constructor.
-        static_cast<void>(std::fwrite(pending.data(), 1, pending.size(), file));
-        static_cast<void>(std::fflush(file));
+    const std::string_view written(pending.data(), used);
+    if (file) {
+        file->write(written);
     } else {
-        pieces->push_back(pending);
+        pieces->emplace_back(written);
     }
-    pending.clear();
+    used = 0;
+}
+
+void Output::grow(std::size_t size)
+{
+    pending.resize(std::max(2 * pending.size(), used + size));
 }

@@ -3,10 +3,16 @@
 #include <array>
 #include <charconv>
 #include <concepts>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "io/FileSink.h"
 
 // The program's text output: collects what is written and hands it on only at
 // `flush`, as one piece. The program flushes at fixed points (before every
@@ -17,11 +23,12 @@
 // them into the platform's line end.
 class Output {
 public:
-    // Hands each flushed piece to `file` with one `fwrite`, then flushes it.
-    // Write errors (a closed or full output) are ignored: the program has no
-    // way to report them and goes on regardless.
-    // REQUIRES: `destination` outlives this object. For one system call per
-    // flush, `destination` is unbuffered (`setvbuf(file, nullptr, _IONBF, 0)`).
+    // Hands each flushed piece to `destination` at once, as one system call
+    // where the platform allows (see FileSink.h). Write errors (a closed or
+    // full output) are ignored: the program has no way to report them and goes
+    // on regardless.
+    // REQUIRES: `destination` outlives this object and holds no buffered
+    // output of its own: it is unbuffered, or nothing else writes to it.
     explicit Output(std::FILE* destination) : file(destination) {}
 
     // Appends each flushed piece to `flushed`, one element per flush that had
@@ -36,16 +43,25 @@ public:
     // explicit `flush` writes.
     ~Output() = default;
 
-    void write(std::string_view text) { pending.append(text); }
+    void write(std::string_view text)
+    {
+        std::memcpy(room(text.size()), text.data(), text.size());
+        used += text.size();
+    }
 
     // Writes `number` in plain decimal: a leading '-' when negative, no
     // grouping, no padding, whatever the locale.
     template <std::integral Number>
     void writeNumber(Number number)
     {
-        std::array<char, 24> digits{};
-        const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-        pending.append(digits.data(), result.ptr);
+        // Formatted aside, then copied as one block of fixed size, which
+        // compiles to a few moves where a copy of the exact length would call
+        // memcpy; only the digits count.
+        constexpr std::size_t longest = std::numeric_limits<Number>::digits10 + 2;
+        std::array<char, longest> digits{};
+        const char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+        std::memcpy(room(longest), digits.data(), longest);
+        used += static_cast<std::size_t>(end - digits.data());
     }
 
     // Passes everything written since the last flush on to the destination.
@@ -53,7 +69,21 @@ public:
     void flush();
 
 private:
-    std::FILE* file = nullptr;
+    // Where the next `size` bytes go, growing the buffer if need be. Listing
+    // lines are built in place, a copy and a pointer move per piece.
+    char* room(std::size_t size)
+    {
+        if (pending.size() - used < size) {
+            grow(size);
+        }
+        return pending.data() + used;
+    }
+
+    void grow(std::size_t size);
+
+    std::optional<FileSink> file;
     std::vector<std::string>* pieces = nullptr;
-    std::string pending;
+    // Bytes written since the last flush are the first `used` of `pending`.
+    std::vector<char> pending = std::vector<char>(1024);
+    std::size_t used = 0;
 };

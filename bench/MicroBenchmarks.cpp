@@ -1,0 +1,188 @@
+// Microbenchmarks of the history and the two models. Time per operation should
+// stay flat as the history grows: every operation is amortised O(1).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "models/Numbers.h"
+#include "models/StrClass.h"
+#include "models/StrClassUndoer.h"
+#include "undo/UndoFrontEnd.h"
+
+namespace {
+
+class NoopUndoer final : public Undo {
+public:
+    void undo() override {}
+    void redo() override {}
+    void clearRedo() override {}
+};
+
+void resetProcessState()
+{
+    undoFrontEnd = UndoFrontEnd();
+    strClass = StrClass();
+    strClassUndoer.clearRedo();
+}
+
+double average(std::size_t total, std::size_t count)
+{
+    return static_cast<double>(total) / static_cast<double>(count);
+}
+
+// The bytes a list holds on the heap, its spare capacity included.
+template <typename Element>
+std::size_t heapBytes(const std::vector<Element>& list)
+{
+    return list.capacity() * sizeof(Element); // NOLINT(bugprone-sizeof-expression): the history holds pointers
+}
+
+// N new actions of two interleaved undoers, then N undos and N redos.
+void historyCycle(benchmark::State& state)
+{
+    const auto actions = static_cast<std::size_t>(state.range(0));
+    NoopUndoer first;
+    NoopUndoer second;
+    std::size_t entryBytes = 0;
+    for (auto _ : state) {
+        UndoFrontEnd history;
+        for (std::size_t i = 0; i < actions; ++i) {
+            history.addUndo(i % 2 == 0 ? &first : &second);
+        }
+        entryBytes = heapBytes(history.undoHistory());
+        for (std::size_t i = 0; i < actions; ++i) {
+            history.undo();
+        }
+        for (std::size_t i = 0; i < actions; ++i) {
+            history.redo();
+        }
+        benchmark::DoNotOptimize(history.undoHistory().data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(3 * actions));
+    state.counters["history_bytes_per_entry"] = average(entryBytes, actions);
+}
+BENCHMARK(historyCycle)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Pushes N numbers, adds them pairwise and subtracts, undoes everything and
+// redoes everything.
+void numbersCycle(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::vector<std::string> unused;
+    Output out(unused);
+    std::size_t bytes = 0;
+    std::size_t actions = 0;
+    for (auto _ : state) {
+        resetProcessState();
+        Numbers numbers(out);
+        for (std::size_t i = 0; i < count; ++i) {
+            numbers.addNumber(static_cast<std::int32_t>(i));
+            if (i % 3 == 1) {
+                numbers.add();
+            } else if (i % 3 == 2) {
+                numbers.subtract();
+            }
+        }
+        actions = numbers.undoRecords().size();
+        bytes = heapBytes(numbers.undoRecords()) + heapBytes(undoFrontEnd.undoHistory());
+        for (std::size_t i = 0; i < actions; ++i) {
+            undoFrontEnd.undo();
+        }
+        for (std::size_t i = 0; i < actions; ++i) {
+            undoFrontEnd.redo();
+        }
+        benchmark::DoNotOptimize(numbers.stack().data());
+    }
+    resetProcessState();
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(3 * actions));
+    state.counters["bytes_per_action"] = average(bytes, actions);
+}
+BENCHMARK(numbersCycle)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Adds N strings of 40 characters, undoes them all and redoes them all.
+void stringsCycle(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const std::string text(40, 's');
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        resetProcessState();
+        for (std::size_t i = 0; i < count; ++i) {
+            strClass.add(text.c_str());
+        }
+        bytes = heapBytes(strClass.entries()) + heapBytes(undoFrontEnd.undoHistory()) + count * (text.size() + 1);
+        for (std::size_t i = 0; i < count; ++i) {
+            undoFrontEnd.undo();
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            undoFrontEnd.redo();
+        }
+        benchmark::DoNotOptimize(strClass.entries().data());
+    }
+    resetProcessState();
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(3 * count));
+    state.counters["bytes_per_action"] = average(bytes, count);
+}
+BENCHMARK(stringsCycle)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// An unbuffered /dev/null, as the program's standard output is unbuffered.
+std::FILE* devNull()
+{
+    static std::FILE* file = [] {
+        std::FILE* opened = std::fopen("/dev/null", "wb");
+        static_cast<void>(std::setvbuf(opened, nullptr, _IONBF, 0));
+        return opened;
+    }();
+    return file;
+}
+
+// The number listing of a stack of 1000 numbers to /dev/null: per line,
+// formatting plus the one write of its flush.
+void numberListing(benchmark::State& state)
+{
+    Output out(devNull());
+    Numbers numbers(out);
+    for (std::int32_t i = 0; i < 1000; ++i) {
+        numbers.addNumber(i * 2'147'483);
+    }
+    for (auto _ : state) {
+        numbers.display();
+    }
+    resetProcessState();
+    state.SetItemsProcessed(state.iterations() * 1001);
+}
+BENCHMARK(numberListing);
+
+void stringListing(benchmark::State& state)
+{
+    Output out(devNull());
+    for (int i = 0; i < 1000; ++i) {
+        strClass.addNoUndo(std::string(40, static_cast<char>('a' + i % 26)).c_str());
+    }
+    for (auto _ : state) {
+        strClass.display(out);
+    }
+    resetProcessState();
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(stringListing);
+
+// The floor for the listings: one bare write per line of the same length.
+void bareWrites(benchmark::State& state)
+{
+    const std::string line = "numbers[999]: 2145335517\n";
+    std::FILE* file = devNull();
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            static_cast<void>(std::fwrite(line.data(), 1, line.size(), file));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(bareWrites);
+
+} // namespace
