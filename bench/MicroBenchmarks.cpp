@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/FileSink.h"
 #include "models/Numbers.h"
 #include "models/StrClass.h"
 #include "models/StrClassUndoer.h"
@@ -66,6 +67,39 @@ void historyCycle(benchmark::State& state)
     state.counters["history_bytes_per_entry"] = average(entryBytes, actions);
 }
 BENCHMARK(historyCycle)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// One undo and one redo on a history that already holds N actions.
+void undoRedoAtDepth(benchmark::State& state)
+{
+    NoopUndoer undoer;
+    UndoFrontEnd history;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        history.addUndo(&undoer);
+    }
+    for (auto _ : state) {
+        history.undo();
+        history.redo();
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(undoRedoAtDepth)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
+
+// One new action on a history that already holds N actions, one of them
+// undone: addUndo discards the redo history and grows the undo history.
+void addUndoAtDepth(benchmark::State& state)
+{
+    NoopUndoer undoer;
+    UndoFrontEnd history;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        history.addUndo(&undoer);
+    }
+    for (auto _ : state) {
+        history.undo();
+        history.addUndo(&undoer);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(addUndoAtDepth)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 
 // Pushes N numbers, adds them pairwise and subtracts, undoes everything and
 // redoes everything.
@@ -171,14 +205,15 @@ void stringListing(benchmark::State& state)
 }
 BENCHMARK(stringListing);
 
-// The floor for the listings: one bare write per line of the same length.
+// The floor for the listings: one bare write per line of the same length,
+// through the same system call.
 void bareWrites(benchmark::State& state)
 {
     const std::string line = "numbers[999]: 2145335517\n";
-    std::FILE* file = devNull();
+    const FileSink sink(devNull());
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
-            static_cast<void>(std::fwrite(line.data(), 1, line.size(), file));
+            sink.write(line);
         }
     }
     state.SetItemsProcessed(state.iterations() * 1000);

@@ -3,7 +3,9 @@
 
 For each generated session, the floor replays the program's exact output with
 one write per flush point and no other work (see IoFloor.cpp). Both run in
-turn, A B A B ..., with standard output to a file; the ratio program/floor is
+turn, A B A B ..., with standard output to a file (in memory, on /dev/shm
+where there is one, so that disk write-back does not blur the figures); the
+ratio program/floor is
 taken pair by pair and its median is reported, with the system calls that the
 program makes per flush point and per KiB of input (counted with strace).
 
@@ -70,7 +72,22 @@ def run_timed(command, stdin_path, stdout_path):
 
 
 def syscalls(program, session_path, work):
-    """The program's read and write system calls, or None without strace."""
+    """The program's read and write system calls, counted by the kernel's
+    tracepoints through perf where they can be read, else by strace (slow),
+    else None."""
+    with open(session_path, "rb") as source:
+        counted = subprocess.run(
+            ["perf", "stat", "-x,", "-e", "syscalls:sys_enter_read,syscalls:sys_enter_write", program],
+            stdin=source, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=False) \
+            if shutil.which("perf") else None
+    if counted and counted.returncode == 0:
+        counts = {}
+        for line in counted.stderr.splitlines():
+            fields = line.split(",")
+            if len(fields) > 2 and fields[0].isdigit() and fields[2].startswith("syscalls:sys_enter_"):
+                counts[fields[2].removeprefix("syscalls:sys_enter_")] = int(fields[0])
+        if len(counts) == 2:
+            return counts
     if shutil.which("strace") is None:
         return None
     log = os.path.join(work, "strace.log")
@@ -122,13 +139,14 @@ def main():
                 subprocess.run([capture], stdin=source, stdout=sink, check=True)
             flushes, expected = trace_digest(trace)
 
-            output = os.path.join(work, "output")
+            output = os.path.join("/dev/shm" if os.path.isdir("/dev/shm") else work, f"undo-demo-bench-{os.getpid()}")
             run_timed([program], session, output)
             if file_digest(output) != expected:
                 sys.exit(f"{name}: the program's output differs from its captured trace")
             output_mib = os.path.getsize(output) / 2**20
 
             ratios, program_times, floor_times = [], [], []
+            run_timed([program], session, output)  # warm-up
             run_timed([floor, trace], session, output)  # warm-up
             for _ in range(args.pairs):
                 program_times.append(run_timed([program], session, output))
@@ -139,6 +157,7 @@ def main():
             counts = syscalls(program, session, work)
             writes = f"{counts['write'] / flushes:.3f}" if counts else "n/a"
             reads = f"{counts['read'] / input_kib:.3f}" if counts else "n/a"
+            os.remove(output)
             print(f"{name:8} {input_kib:9.0f} {flushes:9} {output_mib:10.1f}"
                   f" {statistics.median(program_times):9.3f} {statistics.median(floor_times):8.3f}"
                   f" {statistics.median(ratios):6.3f} {writes:>12} {reads:>9}", flush=True)
