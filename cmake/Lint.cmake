@@ -4,7 +4,8 @@ file(GLOB_RECURSE lint_sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
     ${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/tests/*.h
     ${PROJECT_SOURCE_DIR}/fuzz/*.cpp
-    ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+    ${PROJECT_SOURCE_DIR}/bench/*.cpp
+    ${PROJECT_SOURCE_DIR}/examples/*.cpp ${PROJECT_SOURCE_DIR}/examples/*.h)
 # The translation units of this build: the fuzzer is built only by its own preset.
 set(lint_units ${lint_sources})
 list(FILTER lint_units INCLUDE REGEX "/(src|tests|bench)/.*\\.cpp$")
@@ -28,5 +29,5 @@ if(CPPCHECK)
             --suppress=unusedStructMember:${PROJECT_SOURCE_DIR}/tests/*
             -I ${PROJECT_SOURCE_DIR}/src -I ${PROJECT_SOURCE_DIR}/tests
             ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_SOURCE_DIR}/tests
-            ${PROJECT_SOURCE_DIR}/bench)
+            ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/examples)
 endif()
