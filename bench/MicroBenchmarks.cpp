@@ -12,6 +12,7 @@
 #include "models/Numbers.h"
 #include "models/StrClass.h"
 #include "models/StrClassUndoer.h"
+#include "support/ProcessState.h"
 #include "undo/UndoFrontEnd.h"
 
 namespace {
@@ -23,11 +24,14 @@ public:
     void clearRedo() override {}
 };
 
-void resetProcessState()
+// A history of `depth` actions, all of `undoer`.
+UndoFrontEnd historyOf(std::int64_t depth, NoopUndoer& undoer)
 {
-    undoFrontEnd = UndoFrontEnd();
-    strClass = StrClass();
-    strClassUndoer.clearRedo();
+    UndoFrontEnd history;
+    for (std::int64_t i = 0; i < depth; ++i) {
+        history.addUndo(&undoer);
+    }
+    return history;
 }
 
 double average(std::size_t total, std::size_t count)
@@ -72,10 +76,7 @@ BENCHMARK(historyCycle)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmar
 void undoRedoAtDepth(benchmark::State& state)
 {
     NoopUndoer undoer;
-    UndoFrontEnd history;
-    for (std::int64_t i = 0; i < state.range(0); ++i) {
-        history.addUndo(&undoer);
-    }
+    UndoFrontEnd history = historyOf(state.range(0), undoer);
     for (auto _ : state) {
         history.undo();
         history.redo();
@@ -89,10 +90,7 @@ BENCHMARK(undoRedoAtDepth)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 void addUndoAtDepth(benchmark::State& state)
 {
     NoopUndoer undoer;
-    UndoFrontEnd history;
-    for (std::int64_t i = 0; i < state.range(0); ++i) {
-        history.addUndo(&undoer);
-    }
+    UndoFrontEnd history = historyOf(state.range(0), undoer);
     for (auto _ : state) {
         history.undo();
         history.addUndo(&undoer);

@@ -13,8 +13,13 @@ endif()
 if(NOT errors STREQUAL "")
     message(FATAL_ERROR "unexpected standard error:\n${errors}")
 endif()
+# The golden files hold LF line ends; on Windows the program writes CR LF.
+set(lineEnds)
+if(CMAKE_HOST_WIN32)
+    set(lineEnds --ignore-eol)
+endif()
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E compare_files ${EXPECTED} ${ACTUAL}
+    COMMAND ${CMAKE_COMMAND} -E compare_files ${lineEnds} ${EXPECTED} ${ACTUAL}
     RESULT_VARIABLE differs)
 if(differs)
     message(FATAL_ERROR "output differs from ${EXPECTED}; the actual output is kept in ${ACTUAL}")
