@@ -11,8 +11,8 @@ void LineReader::read(LineBuffer& line)
 {
     std::size_t length = 0;
     while (!ended) {
-        if (length == maxLength) {
-            // A line of exactly maxLength characters ends here; anything else
+        if (length == maxLineLength) {
+            // A line of exactly maxLineLength characters ends here; anything else
             // means the line is too long, and that character stays unread.
             if (peek() == '\n') {
                 take();

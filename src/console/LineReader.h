@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string_view>
 
-// One input line as the command loop sees it: at most `maxLength` characters
+// One input line as the command loop sees it: at most `maxLineLength` characters
 // and a terminating NUL. Its text is everything before the first NUL.
-inline constexpr std::size_t maxLength = 98;
+inline constexpr std::size_t maxLineLength = 98;
 using LineBuffer = std::array<char, 100>;
 
 // Reads console text line by line, by the program's own rules on every
@@ -16,11 +16,11 @@ using LineBuffer = std::array<char, 100>;
 // - the character 0x1A ends the input, as the real end does;
 // - a line feed ends a line and is not stored; every other byte, NUL included,
 //   is stored;
-// - at most `maxLength` characters are stored. A longer line fails the read:
-//   its first `maxLength` characters are delivered, the rest stays unread;
+// - at most `maxLineLength` characters are stored. A longer line fails the read:
+//   its first `maxLineLength` characters are delivered, the rest stays unread;
 // - once a read has met the end of the input or failed, every later read
 //   delivers an empty line at once and takes nothing more.
-// Nothing is read beyond the line being delivered and, after `maxLength`
+// Nothing is read beyond the line being delivered and, after `maxLineLength`
 // characters, one more character, looked at but not taken.
 class LineReader {
 public:

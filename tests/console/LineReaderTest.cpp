@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string longest(maxLength, 'a');
+const std::string longest(maxLineLength, 'a');
 
 // Reads lines until the first empty one; renders them joined by "|", with
 // "(end)" when every later read also delivers nothing.
