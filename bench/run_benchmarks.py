@@ -128,7 +128,7 @@ def main():
     floor = os.path.join(args.build, "bench", "io-floor")
 
     print(f"{'session':8} {'input KiB':>9} {'flushes':>9} {'output MiB':>10} {'program s':>9} {'floor s':>8}"
-          f" {'ratio':>6} {'writes/flush':>12} {'reads/KiB':>9}")
+          f" {'ratio':>6} {'writes/flush':>12} {'reads/flush':>11} {'writes/KiB':>10} {'reads/KiB':>9}")
     with tempfile.TemporaryDirectory(dir=args.build) as work:
         for name, shape in SHAPES.items():
             session = os.path.join(work, f"{name}.in")
@@ -155,12 +155,14 @@ def main():
 
             input_kib = os.path.getsize(session) / 1024
             counts = syscalls(program, session, work)
-            writes = f"{counts['write'] / flushes:.3f}" if counts else "n/a"
-            reads = f"{counts['read'] / input_kib:.3f}" if counts else "n/a"
+            def per(calls, unit):
+                return f"{counts[calls] / unit:.3f}" if counts else "n/a"
+
             os.remove(output)
             print(f"{name:8} {input_kib:9.0f} {flushes:9} {output_mib:10.1f}"
                   f" {statistics.median(program_times):9.3f} {statistics.median(floor_times):8.3f}"
-                  f" {statistics.median(ratios):6.3f} {writes:>12} {reads:>9}", flush=True)
+                  f" {statistics.median(ratios):6.3f} {per('write', flushes):>12} {per('read', flushes):>11}"
+                  f" {per('write', input_kib):>10} {per('read', input_kib):>9}", flush=True)
 
 
 if __name__ == "__main__":
