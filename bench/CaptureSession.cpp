@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/CommandLoop.h"
-#include "console/LineReader.h"
-#include "io/Output.h"
+#include "support/Session.h"
 
 namespace {
 
@@ -43,13 +41,7 @@ void writeRecord(const std::string& piece, std::FILE* file)
 
 int main()
 {
-    const std::string input = readAll(stdin);
-    std::vector<std::string> flushed;
-    Output out(flushed);
-    LineReader in(input);
-    runCommandLoop(in, out);
-    out.flush();
-    for (const std::string& piece : flushed) {
+    for (const std::string& piece : runSession(readAll(stdin))) {
         writeRecord(piece, stdout);
     }
     return 0;

@@ -34,6 +34,17 @@ UndoFrontEnd historyOf(std::int64_t depth, NoopUndoer& undoer)
     return history;
 }
 
+// Undoes `count` actions of `history`, then redoes them all.
+void undoAndRedo(UndoFrontEnd& history, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        history.undo();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        history.redo();
+    }
+}
+
 double average(std::size_t total, std::size_t count)
 {
     return static_cast<double>(total) / static_cast<double>(count);
@@ -59,12 +70,7 @@ void historyCycle(benchmark::State& state)
             history.addUndo(i % 2 == 0 ? &first : &second);
         }
         entryBytes = heapBytes(history.undoHistory());
-        for (std::size_t i = 0; i < actions; ++i) {
-            history.undo();
-        }
-        for (std::size_t i = 0; i < actions; ++i) {
-            history.redo();
-        }
+        undoAndRedo(history, actions);
         benchmark::DoNotOptimize(history.undoHistory().data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(3 * actions));
@@ -121,12 +127,7 @@ void numbersCycle(benchmark::State& state)
         }
         actions = numbers.undoRecords().size();
         bytes = heapBytes(numbers.undoRecords()) + heapBytes(undoFrontEnd.undoHistory());
-        for (std::size_t i = 0; i < actions; ++i) {
-            undoFrontEnd.undo();
-        }
-        for (std::size_t i = 0; i < actions; ++i) {
-            undoFrontEnd.redo();
-        }
+        undoAndRedo(undoFrontEnd, actions);
         benchmark::DoNotOptimize(numbers.stack().data());
     }
     resetProcessState();
@@ -147,12 +148,7 @@ void stringsCycle(benchmark::State& state)
             strClass.add(text.c_str());
         }
         bytes = heapBytes(strClass.entries()) + heapBytes(undoFrontEnd.undoHistory()) + count * (text.size() + 1);
-        for (std::size_t i = 0; i < count; ++i) {
-            undoFrontEnd.undo();
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            undoFrontEnd.redo();
-        }
+        undoAndRedo(undoFrontEnd, count);
         benchmark::DoNotOptimize(strClass.entries().data());
     }
     resetProcessState();

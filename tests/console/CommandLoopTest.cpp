@@ -7,29 +7,17 @@
 #include <vector>
 
 #include "support/ProcessStateTest.h"
+#include "support/Session.h"
 
 namespace {
 
 constexpr std::string_view prompt = "\nEnter something, or 'Enter' to exit: ";
 
-class CommandLoopTest : public ProcessStateTest {
-protected:
-    // Runs the loop on `input` and returns what it flushed, one element per
-    // flush point.
-    static std::vector<std::string> run(std::string_view input)
-    {
-        std::vector<std::string> flushed;
-        Output out(flushed);
-        LineReader in(input);
-        runCommandLoop(in, out);
-        out.flush();
-        return flushed;
-    }
-};
+using CommandLoopTest = ProcessStateTest;
 
 TEST_F(CommandLoopTest, EmptyLineEndsAfterBannerAndOnePrompt)
 {
-    const auto flushed = run("\nnot read\n");
+    const auto flushed = runSession("\nnot read\n");
     ASSERT_EQ(flushed.size(), 1U);
     EXPECT_TRUE(flushed[0].ends_with("This test only uses positive integers and strings.\n"
                                      "Use first line character of:\n"
@@ -45,7 +33,7 @@ TEST_F(CommandLoopTest, EmptyLineEndsAfterBannerAndOnePrompt)
 // the prompt is flushed before every read, so it is on screen before the wait.
 TEST_F(CommandLoopTest, FlushesBeforeEveryReadAndAfterEveryListingLine)
 {
-    auto flushed = run("5\nx\n-\nu\n");
+    auto flushed = runSession("5\nx\n-\nu\n");
     flushed.erase(flushed.begin()); // banner and first prompt
     const std::vector<std::string> expected = {
         "Last vector value (typically your answer) is: 5\n",
@@ -68,7 +56,7 @@ TEST_F(CommandLoopTest, FlushesBeforeEveryReadAndAfterEveryListingLine)
 
 TEST_F(CommandLoopTest, NothingToListStillPromptsAgain)
 {
-    auto flushed = run("U\n+\nR");
+    auto flushed = runSession("U\n+\nR");
     flushed.erase(flushed.begin());
     const std::vector<std::string> expected = {
         std::string(prompt),
