@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "io/FileSink.h"
+#include "io/ByteSink.h"
+#include "io/Descriptor.h"
+#include "io/Output.h"
 #include "models/Numbers.h"
 #include "models/StrClass.h"
 #include "models/StrClassUndoer.h"
+#include "support/CapturingSink.h"
 #include "support/ProcessState.h"
 #include "undo/UndoFrontEnd.h"
 
@@ -110,8 +113,8 @@ BENCHMARK(addUndoAtDepth)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 void numbersCycle(benchmark::State& state)
 {
     const auto count = static_cast<std::size_t>(state.range(0));
-    std::vector<std::string> unused;
-    Output out(unused);
+    CapturingSink unused;
+    Output out{ByteSink(unused)};
     std::size_t bytes = 0;
     std::size_t actions = 0;
     for (auto _ : state) {
@@ -157,22 +160,18 @@ void stringsCycle(benchmark::State& state)
 }
 BENCHMARK(stringsCycle)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-// An unbuffered /dev/null, as the program's standard output is unbuffered.
-std::FILE* devNull()
+// /dev/null as a descriptor, written the way the program writes its output.
+DescriptorSink& devNull()
 {
-    static std::FILE* file = [] {
-        std::FILE* opened = std::fopen("/dev/null", "wb");
-        static_cast<void>(std::setvbuf(opened, nullptr, _IONBF, 0));
-        return opened;
-    }();
-    return file;
+    static DescriptorSink sink(fileno(std::fopen("/dev/null", "wb")));
+    return sink;
 }
 
 // The number listing of a stack of 1000 numbers to /dev/null: per line,
 // formatting plus the one write of its flush.
 void numberListing(benchmark::State& state)
 {
-    Output out(devNull());
+    Output out{ByteSink(devNull())};
     Numbers numbers(out);
     for (std::int32_t i = 0; i < 1000; ++i) {
         numbers.addNumber(i * 2'147'483);
@@ -187,7 +186,7 @@ BENCHMARK(numberListing);
 
 void stringListing(benchmark::State& state)
 {
-    Output out(devNull());
+    Output out{ByteSink(devNull())};
     for (int i = 0; i < 1000; ++i) {
         strClass.addNoUndo(std::string(40, static_cast<char>('a' + i % 26)).c_str());
     }
@@ -204,7 +203,7 @@ BENCHMARK(stringListing);
 void bareWrites(benchmark::State& state)
 {
     const std::string line = "numbers[999]: 2145335517\n";
-    const FileSink sink(devNull());
+    const DescriptorSink& sink = devNull();
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
             sink.write(line);

@@ -7,42 +7,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "console/CommandLoop.h"
-#include "console/LineReader.h"
-#include "io/Output.h"
+#include "models/Numbers.h"
 #include "support/HistoryInvariants.h"
 #include "support/ProcessState.h"
+#include "support/Session.h"
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what)
-{
-    std::fprintf(stderr, "fuzz-console: %s\n", what.c_str());
-    std::abort();
-}
-
 // Runs one session from a fresh start and returns its flushed output.
-std::vector<std::string> runSession(std::string_view input)
+std::vector<std::string> checkedSession(const std::string& input)
 {
     resetProcessState();
-    std::vector<std::string> flushed;
-    Output out(flushed);
-    LineReader in(input);
-    {
-        CommandLoop loop(in, out);
-        loop.writeBanner();
-        HistoryShape before = historyShape();
-        while (loop.handleNextLine()) {
-            if (const std::string violation = historyViolation(loop.numberStack(), before); !violation.empty()) {
-                fail(violation);
-            }
-            before = historyShape();
+    HistoryShape before = historyShape();
+    auto flushed = runSession(input, [&before](const Numbers& numbers) {
+        if (const std::string violation = historyViolation(numbers, before); !violation.empty()) {
+            std::fprintf(stderr, "fuzz-console: %s\n", violation.c_str());
+            std::abort();
         }
-    }
-    out.flush();
+        before = historyShape();
+    });
     // The history now points at the loop's destroyed numbers.
     resetProcessState();
     return flushed;
@@ -53,8 +38,9 @@ std::vector<std::string> runSession(std::string_view input)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(data, data + size);
-    if (runSession(input) != runSession(input)) {
-        fail("the same input wrote different output");
+    if (checkedSession(input) != checkedSession(input)) {
+        std::fputs("fuzz-console: the same input wrote different output\n", stderr);
+        std::abort();
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/IsNumber.h"
+#include "console/Classify.h"
 #include "models/StrClass.h"
 #include "undo/UndoFrontEnd.h"
 
@@ -17,37 +17,6 @@ constexpr std::string_view banner = "Undo and redo over a stack of numbers and a
                                     "(This only allows positive number input for numbers)\n";
 
 constexpr std::string_view prompt = "\nEnter something, or 'Enter' to exit: ";
-
-enum class LineKind { Subtract, Add, Undo, Redo, Number, Text };
-
-// Only 'a'..'z' change; every other byte, 0x80 to 0xFF included, stays as it is.
-unsigned char upperCase(unsigned char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-// Decides what a line asks for by its first character, then by whether it is
-// all digits; `value` receives the number of a Number line.
-LineKind classify(const LineBuffer& line, std::int32_t& value)
-{
-    const auto first = static_cast<unsigned char>(line[0]);
-    if (first == '-') {
-        return LineKind::Subtract;
-    }
-    if (first == '+') {
-        return LineKind::Add;
-    }
-    if (upperCase(first) == 'U') {
-        return LineKind::Undo;
-    }
-    if (upperCase(first) == 'R') {
-        return LineKind::Redo;
-    }
-    if (isNumber(line.data(), value)) {
-        return LineKind::Number;
-    }
-    return LineKind::Text;
-}
 
 } // namespace
 
@@ -83,6 +52,11 @@ void CommandLoop::readLine()
 // Makes the one call that the line asks for.
 void CommandLoop::apply()
 {
+    applyLine(line.data(), numbers);
+}
+
+void applyLine(const char* line, Numbers& numbers)
+{
     std::int32_t value = 0;
     switch (classify(line, value)) {
     case LineKind::Subtract:
@@ -101,7 +75,7 @@ void CommandLoop::apply()
         numbers.addNumber(value);
         break;
     case LineKind::Text:
-        strClass.add(line.data());
+        strClass.add(line);
         break;
     }
 }

@@ -47,6 +47,11 @@ private:
     bool ended = false;
 };
 
+// Makes the one call that `line` asks for (see classify): a number stack
+// operation, an undo or redo of `undoFrontEnd`, or a new string of `strClass`.
+// REQUIRES: `line` is NUL-terminated and not empty.
+void applyLine(const char* line, Numbers& numbers);
+
 // Runs a whole session: the banner, then lines until the loop ends. The caller
 // flushes `out` once more at the end.
 void runCommandLoop(LineReader& in, Output& out);

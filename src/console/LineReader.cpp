@@ -47,33 +47,27 @@ int LineReader::take()
     return c;
 }
 
+// Every byte that `take` skips or returns is in the current block, so the
+// one just taken can always be put back.
 int LineReader::peek()
 {
     const int c = take();
     if (c != end) {
-        putBack(c);
+        --position;
     }
     return c;
 }
 
-// The next raw byte as an unsigned value, or `end`.
+// The next raw byte as an unsigned value, or `end`. Reads the next block only
+// when this one is used up.
 int LineReader::nextByte()
 {
-    if (file != nullptr) {
-        return std::getc(file);
+    if (position == filled) {
+        filled = source.read(block);
+        position = 0;
+        if (filled == 0) {
+            return end;
+        }
     }
-    if (position == bytes.size()) {
-        return end;
-    }
-    return static_cast<unsigned char>(bytes[position++]);
-}
-
-void LineReader::putBack(int byte)
-{
-    if (file != nullptr) {
-        // Pushing back the one character just read always succeeds.
-        static_cast<void>(std::ungetc(byte, file));
-    } else {
-        --position;
-    }
+    return static_cast<unsigned char>(block[position++]);
 }

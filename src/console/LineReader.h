@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdio>
-#include <string_view>
+#include <vector>
+
+#include "io/ByteSource.h"
 
 // One input line as the command loop sees it: at most `maxLineLength` characters
 // and a terminating NUL. Its text is everything before the first NUL.
@@ -19,19 +20,13 @@ using LineBuffer = std::array<char, 100>;
 // - at most `maxLineLength` characters are stored. A longer line fails the read:
 //   its first `maxLineLength` characters are delivered, the rest stays unread;
 // - once a read has met the end of the input or failed, every later read
-//   delivers an empty line at once and takes nothing more.
-// Nothing is read beyond the line being delivered and, after `maxLineLength`
-// characters, one more character, looked at but not taken.
+//   delivers an empty line at once and takes nothing more from the source.
+// The source is read a block at a time, and only when every byte already read
+// has been used: a terminal or a pipe delivers a line as soon as it is there.
 class LineReader {
 public:
-    // Reads `source` through its own stdio buffer, so that a terminal or a pipe
-    // is read a block at a time and a line is delivered as soon as it is
-    // there. REQUIRES: `source` outlives this object.
-    explicit LineReader(std::FILE* source) : file(source) {}
-
-    // Reads the bytes of `input`, for tests and in-process drivers.
-    // REQUIRES: the bytes outlive this object.
-    explicit LineReader(std::string_view input) : bytes(input) {}
+    // REQUIRES: `input`'s origin outlives this object.
+    explicit LineReader(ByteSource input) : source(input) {}
 
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -42,15 +37,16 @@ public:
     void read(LineBuffer& line);
 
 private:
-    static constexpr int end = EOF;
+    static constexpr int end = -1;
 
     int take();
     int peek();
     int nextByte();
-    void putBack(int byte);
 
-    std::FILE* file = nullptr;
-    std::string_view bytes;
+    ByteSource source;
+    // Bytes read from the source and not yet used are [position, filled).
+    std::vector<char> block = std::vector<char>(std::size_t{1} << 16U);
     std::size_t position = 0;
+    std::size_t filled = 0;
     bool ended = false;
 };

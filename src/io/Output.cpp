@@ -7,12 +7,7 @@ void Output::flush()
     if (used == 0) {
         return;
     }
-    const std::string_view written(pending.data(), used);
-    if (file) {
-        file->write(written);
-    } else {
-        pieces->emplace_back(written);
-    }
+    sink.write(std::string_view(pending.data(), used));
     used = 0;
 }
 

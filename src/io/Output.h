@@ -4,37 +4,25 @@
 #include <charconv>
 #include <concepts>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
-#include "io/FileSink.h"
+#include "io/ByteSink.h"
 
 // The program's text output: collects what is written and hands it on only at
 // `flush`, as one piece. The program flushes at fixed points (before every
 // read, after every listing line, at exit), so each flush point costs exactly
 // one write to the destination and nothing reaches it in between.
 //
-// Line feeds are passed on as they are; a stream opened in text mode turns
-// them into the platform's line end.
+// Line feeds are passed on as they are; the sink writes them as the
+// platform's line end.
 class Output {
 public:
-    // Hands each flushed piece to `destination` at once, as one system call
-    // where the platform allows (see FileSink.h). Write errors (a closed or
-    // full output) are ignored: the program has no way to report them and goes
-    // on regardless.
-    // REQUIRES: `destination` outlives this object and holds no buffered
-    // output of its own: it is unbuffered, or nothing else writes to it.
-    explicit Output(std::FILE* destination) : file(destination) {}
-
-    // Appends each flushed piece to `flushed`, one element per flush that had
-    // something to write; for tests and in-process drivers.
-    // REQUIRES: `flushed` outlives this object.
-    explicit Output(std::vector<std::string>& flushed) : pieces(&flushed) {}
+    // Hands each flushed piece to `destination`, whole, in one call.
+    // REQUIRES: `destination`'s target outlives this object.
+    explicit Output(ByteSink destination) : sink(destination) {}
 
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -81,8 +69,7 @@ private:
 
     void grow(std::size_t size);
 
-    std::optional<FileSink> file;
-    std::vector<std::string>* pieces = nullptr;
+    ByteSink sink;
     // Bytes written since the last flush are the first `used` of `pending`.
     std::vector<char> pending = std::vector<char>(1024);
     std::size_t used = 0;

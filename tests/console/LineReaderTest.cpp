@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
+#include <cstddef>
 #include <ostream>
 #include <string>
+
+#include "io/ByteSource.h"
+#include "support/MemorySource.h"
 
 namespace {
 
@@ -24,19 +26,6 @@ std::string readAll(LineReader& reader)
     return lines + (line[0] == '\0' ? "(end)" : "(empty line)");
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
-};
-
-// A real stdio stream holding `bytes`, read from the start.
-std::unique_ptr<std::FILE, FileCloser> fileHolding(const std::string& bytes)
-{
-    std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
-    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
-    std::rewind(file.get());
-    return file;
-}
-
 struct ReadCase {
     const char* name;
     std::string input;
@@ -50,15 +39,16 @@ void PrintTo(const ReadCase& row, std::ostream* os)
 
 class LineReaderTest : public testing::TestWithParam<ReadCase> {};
 
-// The same rules hold for bytes in memory and for a stdio stream.
+// The same lines however the input arrives: all at once, a byte at a time,
+// or in blocks that split lines, CR LF pairs and the look-ahead.
 TEST_P(LineReaderTest, ReadsLines)
 {
-    LineReader fromMemory(GetParam().input);
-    EXPECT_EQ(readAll(fromMemory), GetParam().lines);
-
-    auto file = fileHolding(GetParam().input);
-    LineReader fromFile(file.get());
-    EXPECT_EQ(readAll(fromFile), GetParam().lines);
+    for (const std::size_t blockSize : {std::size_t{1 << 16}, std::size_t{1}, std::size_t{3}, maxLineLength}) {
+        SCOPED_TRACE(testing::Message() << "blocks of " << blockSize);
+        MemorySource source(GetParam().input, blockSize);
+        LineReader reader{ByteSource(source)};
+        EXPECT_EQ(readAll(reader), GetParam().lines);
+    }
 }
 
 const ReadCase readCases[] = {
@@ -84,29 +74,38 @@ const ReadCase readCases[] = {
 INSTANTIATE_TEST_SUITE_P(Inputs, LineReaderTest, testing::ValuesIn(readCases),
     [](const testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.name); });
 
-// After a failed read the character looked at, and all that follows, stays in
-// the stream: the reader never takes input it does not deliver.
-TEST(LineReaderFailedReadTest, LeavesTheRestUnread)
+// Once a read has failed or met the end, the reader never reads its source
+// again: a failed read leaves the rest of the input unread.
+TEST(LineReaderEndTest, TakesNothingMoreOnceEnded)
 {
-    auto file = fileHolding(longest + "bc\nnext\n");
-    LineReader reader(file.get());
-    LineBuffer line{};
-    reader.read(line);
-    EXPECT_EQ(std::string(line.data()), longest);
-    reader.read(line);
-    EXPECT_EQ(line[0], '\0');
-    EXPECT_EQ(std::getc(file.get()), 'b');
+    const std::string inputs[] = {longest + "bc\nnext\n", "one\x1Atwo\n", "one\n"};
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        MemorySource source(input, 1);
+        LineReader reader{ByteSource(source)};
+        LineBuffer line{};
+        reader.read(line);
+        reader.read(line);
+        EXPECT_EQ(line[0], '\0');
+        const std::size_t reads = source.reads();
+        reader.read(line);
+        reader.read(line);
+        EXPECT_EQ(line[0], '\0');
+        // cppcheck-suppress knownConditionTrueFalse ; reader.read() reads `source` through the seam
+        EXPECT_EQ(source.reads(), reads);
+    }
 }
 
-TEST(LineReaderFailedReadTest, EndedReaderTakesNothing)
+// A line is delivered as soon as it is there: the reader does not wait for
+// more input than the line it delivers.
+TEST(LineReaderEndTest, ReadsNoFurtherThanTheLine)
 {
-    auto file = fileHolding("one\x1Atwo\n");
-    LineReader reader(file.get());
+    MemorySource source("one\ntwo\n", 4);
+    LineReader reader{ByteSource(source)};
     LineBuffer line{};
     reader.read(line);
-    reader.read(line);
-    EXPECT_EQ(line[0], '\0');
-    EXPECT_EQ(std::getc(file.get()), 't');
+    EXPECT_EQ(std::string(line.data()), "one");
+    EXPECT_EQ(source.reads(), 1U);
 }
 
 } // namespace

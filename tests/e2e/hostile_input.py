@@ -5,10 +5,13 @@ input, an end as soon as the rules say so.
 Usage: hostile_input.py PROGRAM CASE"""
 
 import os
+import pty
 import random
 import subprocess
 import sys
+import termios
 import threading
+import time
 
 BANNER_LINES = 8
 PROMPT = b"\nEnter something, or 'Enter' to exit: "
@@ -165,9 +168,107 @@ def stdout_reader_gone(program):
         run(program, b"5\nabc\n+\n" * 100, stdout=pipe)
 
 
+# Descriptors that another process set non-blocking: the program must wait on
+# them, losing no output and handling every line, exactly as when blocking.
+
+def growing_session(count):
+    """Numbers and strings in turn: the listings grow to many times a pipe's buffer."""
+    return b"".join(b"%d\nline %d\n" % (i * 7919, i) for i in range(count)) + b"U\nR\n+\n"
+
+
+def drain_slowly(fd, sink):
+    """Reads `fd` in small pieces with pauses until it ends, into `sink`."""
+    while True:
+        try:
+            chunk = os.read(fd, 1024)
+        except BlockingIOError:
+            chunk = None
+        except OSError:  # a terminal whose other side closed
+            chunk = b""
+        if chunk == b"":
+            return
+        if chunk:
+            sink.append(chunk)
+        time.sleep(0.001)
+
+
+def feed_line_by_line(fd, session, pause):
+    try:
+        for line in session.splitlines(keepends=True):
+            os.write(fd, line)
+            time.sleep(pause)
+    except BrokenPipeError:
+        pass  # the program ended early; its output tells how
+
+
+def finish(process, what):
+    try:
+        process.wait(timeout=PATIENCE)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        sys.exit(f"{what}: the program did not end within {PATIENCE} s")
+    err = process.stderr.read()
+    if process.returncode != 0 or err:
+        sys.exit(f"{what}: exit status {process.returncode}, standard error {err!r}")
+
+
+def stdout_nonblocking(program):
+    session = growing_session(150)
+    expected = run(program, session)
+    reading, writing = os.pipe()
+    os.set_blocking(writing, False)
+    process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=writing, stderr=subprocess.PIPE)
+    os.close(writing)
+    threading.Thread(target=feed, args=(process.stdin, session), daemon=True).start()
+    pieces = []
+    drain_slowly(reading, pieces)
+    os.close(reading)
+    finish(process, "non-blocking standard output")
+    if len(expected) < 1 << 18:
+        sys.exit(f"the session writes only {len(expected)} bytes, too few to fill a pipe")
+    expect(b"".join(pieces), expected, "non-blocking standard output drained slowly")
+
+
+def stdin_nonblocking(program):
+    session = b"5\n7\napple\n+\nU\nu\npear tree\nR\n-\n42\n"
+    expected = run(program, session)
+    reading, writing = os.pipe()
+    os.set_blocking(reading, False)
+    process = subprocess.Popen([program], stdin=reading, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    os.close(reading)
+    feed_line_by_line(writing, session, 0.05)
+    os.close(writing)
+    out = process.stdout.read()
+    finish(process, "non-blocking standard input")
+    expect(out, expected, "non-blocking standard input fed a line at a time")
+
+
+def terminal_nonblocking(program):
+    session = growing_session(60)
+    expected = run(program, session)
+    master, slave = pty.openpty()
+    attributes = termios.tcgetattr(slave)
+    attributes[3] &= ~termios.ECHO  # what is typed is not shown again
+    termios.tcsetattr(slave, termios.TCSANOW, attributes)
+    os.set_blocking(slave, False)
+    process = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=subprocess.PIPE)
+    os.close(slave)
+    pieces = []
+    reader = threading.Thread(target=drain_slowly, args=(master, pieces), daemon=True)
+    reader.start()
+    feed_line_by_line(master, session, 0.002)
+    os.write(master, b"\n")
+    finish(process, "non-blocking terminal")
+    reader.join(PATIENCE)
+    os.close(master)
+    shown = b"".join(pieces).replace(b"\r\n", b"\n")
+    expect(shown, expected.replace(b"\r\n", b"\n"), "non-blocking terminal for input and output")
+
+
 CASES = {f.__name__.replace("_", "-"): f for f in (
     endless_nul, endless_line, endless_random, huge_line, every_byte,
-    stdin_closed, stdout_closed, stdout_full, stdout_reader_gone)}
+    stdin_closed, stdout_closed, stdout_full, stdout_reader_gone,
+    stdout_nonblocking, stdin_nonblocking, terminal_nonblocking)}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:

@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "io/FileSink.h"
+#include "io/ByteSink.h"
+#include "io/Descriptor.h"
+#include "support/CapturingSink.h"
 
 namespace {
 
 TEST(OutputTest, NumbersInPlainDecimal)
 {
-    std::vector<std::string> flushed;
-    Output out(flushed);
+    CapturingSink flushed;
+    Output out{ByteSink(flushed)};
     const auto writeOne = [&out](auto number) {
         out.writeNumber(number);
         out.write(" ");
@@ -31,16 +33,16 @@ TEST(OutputTest, NumbersInPlainDecimal)
     writeOne(std::size_t{0});
     writeOne(std::numeric_limits<std::uint64_t>::max());
     out.flush();
-    ASSERT_EQ(flushed.size(), 1U);
-    EXPECT_EQ(flushed[0], "-2147483648 -1 0 9 10 99 100 2147483647 0 18446744073709551615 ");
+    ASSERT_EQ(flushed.pieces().size(), 1U);
+    EXPECT_EQ(flushed.pieces()[0], "-2147483648 -1 0 9 10 99 100 2147483647 0 18446744073709551615 ");
 }
 
 // Each flush hands on exactly what was written since the last one, however
 // much that is; a flush with nothing written hands on nothing.
 TEST(OutputTest, FlushHandsOnEachPieceWhole)
 {
-    std::vector<std::string> flushed;
-    Output out(flushed);
+    CapturingSink flushed;
+    Output out{ByteSink(flushed)};
     out.flush();
     const std::string large(5000, 'x');
     for (int i = 0; i < 3; ++i) {
@@ -52,15 +54,16 @@ TEST(OutputTest, FlushHandsOnEachPieceWhole)
     out.write("last");
     out.flush();
     const std::vector<std::string> expected = {large + "0" + large + "1" + large + "2", "last"};
-    EXPECT_EQ(flushed, expected);
+    EXPECT_EQ(flushed.pieces(), expected);
 }
 
-TEST(OutputTest, FileDestinationGetsTheBytesAtEachFlush)
+TEST(OutputTest, DescriptorGetsTheBytesAtEachFlush)
 {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     {
-        Output out(file);
+        DescriptorSink descriptor(fileno(file));
+        Output out{ByteSink(descriptor)};
         out.write("numbers[");
         out.writeNumber(std::size_t{12});
         out.write("]: ");

@@ -12,9 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "console/Classify.h"
+#include "io/ByteSink.h"
+#include "io/Output.h"
 #include "models/Numbers.h"
 #include "models/StrClass.h"
+#include "support/CapturingSink.h"
 #include "support/HistoryInvariants.h"
+#include "support/Lines.h"
 #include "support/ProcessState.h"
 #include "support/Render.h"
 
@@ -27,17 +32,21 @@ struct Snapshot {
 
 class SnapshotModel {
 public:
-    void perform(const std::string& step)
+    // Lines are classified as the program classifies them; what each kind
+    // does is this model's own.
+    void perform(const std::string& line)
     {
-        if (step == "U") {
+        std::int32_t unused = 0;
+        const LineKind kind = classify(line.c_str(), unused);
+        if (kind == LineKind::Undo) {
             if (current > 0) {
                 --current;
             }
-        } else if (step == "R") {
+        } else if (kind == LineKind::Redo) {
             if (current + 1 < snapshots.size()) {
                 ++current;
             }
-        } else if (step == "+" || step == "-") {
+        } else if (kind == LineKind::Add || kind == LineKind::Subtract) {
             Snapshot next = state();
             if (next.numbers.size() < 2) {
                 return; // refused: not an action
@@ -45,15 +54,15 @@ public:
             const std::int64_t right = next.numbers.back();
             next.numbers.pop_back();
             const std::int64_t left = next.numbers.back();
-            next.numbers.back() = wrap(step == "+" ? left + right : left - right);
+            next.numbers.back() = wrap(kind == LineKind::Add ? left + right : left - right);
             record(next);
-        } else if (step.find_first_not_of("0123456789") == std::string::npos) {
+        } else if (kind == LineKind::Number) {
             Snapshot next = state();
-            next.numbers.push_back(wrap(static_cast<std::int64_t>(std::stoull(step) % 4294967296ULL)));
+            next.numbers.push_back(wrap(static_cast<std::int64_t>(std::stoull(line) % 4294967296ULL)));
             record(next);
         } else {
             Snapshot next = state();
-            next.strings.push_back(step);
+            next.strings.push_back(line);
             record(next);
         }
     }
@@ -88,8 +97,8 @@ private:
 std::optional<std::string> firstMismatch(const std::vector<std::string>& session)
 {
     resetProcessState();
-    std::vector<std::string> flushed;
-    Output out(flushed);
+    CapturingSink flushed;
+    Output out{ByteSink(flushed)};
     Numbers numbers(out);
     SnapshotModel model;
     std::optional<std::string> mismatch;
@@ -140,7 +149,11 @@ std::vector<std::string> randomSession(std::uint32_t seed)
 {
     std::mt19937 random(seed);
     const std::vector<std::string> numbers = {"0", "1", "7", "2147483647", "2147483648", "4294967295"};
-    const std::vector<std::string> strings = {"apple", "pear tree", "apple", " x"};
+    const std::vector<std::string> strings = {"apple", "pear tree", "apple", " x", "x+"};
+    // Commands count by their first character alone: "+5" adds, "Up" undoes, "ruby" redoes.
+    const std::vector<std::string> operations = {"+", "-", "+5", "-5"};
+    const std::vector<std::string> undos = {"U", "u", "Up"};
+    const std::vector<std::string> redos = {"R", "r", "ruby"};
     const auto pick = [&random](const std::vector<std::string>& from) {
         return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
     };
@@ -153,10 +166,8 @@ std::vector<std::string> randomSession(std::uint32_t seed)
             session.push_back(random() % 2 == 0 ? pick(numbers) : std::to_string(random()));
             break;
         case 2:
-            session.emplace_back("+");
-            break;
         case 3:
-            session.emplace_back("-");
+            session.push_back(pick(operations));
             break;
         case 4:
             session.push_back(pick(strings));
@@ -164,10 +175,10 @@ std::vector<std::string> randomSession(std::uint32_t seed)
         case 5:
         case 6:
         case 7:
-            session.emplace_back("U");
+            session.push_back(pick(undos));
             break;
         default:
-            session.emplace_back("R");
+            session.push_back(pick(redos));
             break;
         }
     }

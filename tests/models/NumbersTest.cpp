@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "io/ByteSink.h"
+#include "io/Output.h"
+#include "support/CapturingSink.h"
+#include "support/Lines.h"
 #include "support/ProcessStateTest.h"
 #include "support/Render.h"
 
@@ -13,8 +17,8 @@ namespace {
 
 class NumbersTest : public ProcessStateTest {
 protected:
-    std::vector<std::string> flushed;
-    Output out{flushed};
+    CapturingSink flushed;
+    Output out{ByteSink(flushed)};
     Numbers numbers{out};
 
     void expectState(const char* stack, const char* undoRecords, const char* redoRecords) const
@@ -53,11 +57,11 @@ TEST_F(NumbersTest, WorkedExample)
         perform(step.line, numbers);
         expectState(step.stack, step.undoRecords, step.redoRecords);
     }
-    EXPECT_TRUE(flushed.empty());
+    EXPECT_TRUE(flushed.pieces().empty());
 }
 
 struct NumbersSession {
-    const char* steps;
+    const char* lines; // console lines, separated by spaces
     const char* stack;
     const char* undoRecords;
     const char* redoRecords;
@@ -65,14 +69,14 @@ struct NumbersSession {
 
 void PrintTo(const NumbersSession& row, std::ostream* os)
 {
-    *os << '"' << row.steps << '"';
+    *os << '"' << row.lines << '"';
 }
 
 class NumbersSessionTest : public NumbersTest, public testing::WithParamInterface<NumbersSession> {};
 
 TEST_P(NumbersSessionTest, EndsInState)
 {
-    performAll(GetParam().steps, numbers);
+    performAll(GetParam().lines, numbers);
     expectState(GetParam().stack, GetParam().undoRecords, GetParam().redoRecords);
 }
 
@@ -121,7 +125,7 @@ TEST_F(NumbersTest, DisplayFlushesEachLineAndShowsTheTopFirst)
         "numbers[0]: 12\n",
         "numbers[1]: 3\n",
     };
-    EXPECT_EQ(flushed, expected);
+    EXPECT_EQ(flushed.pieces(), expected);
 }
 
 TEST_F(NumbersTest, DisplayOfNegativeAndSingleNumber)
@@ -132,7 +136,7 @@ TEST_F(NumbersTest, DisplayOfNegativeAndSingleNumber)
         "Last vector value (typically your answer) is: -7\n",
         "numbers[0]: -7\n",
     };
-    EXPECT_EQ(flushed, expected);
+    EXPECT_EQ(flushed.pieces(), expected);
 }
 
 TEST_F(NumbersTest, DisplayOfEmptyStackWritesNothing)
@@ -140,7 +144,7 @@ TEST_F(NumbersTest, DisplayOfEmptyStackWritesNothing)
     performAll("5 U", numbers);
     numbers.display();
     out.flush();
-    EXPECT_TRUE(flushed.empty());
+    EXPECT_TRUE(flushed.pieces().empty());
 }
 
 // The refusals are written without a flush of their own: they go out with the
@@ -150,10 +154,10 @@ TEST_F(NumbersTest, RefusalsWaitForTheNextFlush)
     numbers.add();
     performAll("5", numbers);
     numbers.subtract();
-    EXPECT_TRUE(flushed.empty());
+    EXPECT_TRUE(flushed.pieces().empty());
     numbers.display();
-    ASSERT_FALSE(flushed.empty());
-    EXPECT_EQ(flushed[0],
+    ASSERT_FALSE(flushed.pieces().empty());
+    EXPECT_EQ(flushed.pieces()[0],
         "Not enough numbers to add\n"
         "Not enough numbers to subtract\n"
         "Last vector value (typically your answer) is: 5\n");

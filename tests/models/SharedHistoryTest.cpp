@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "io/ByteSink.h"
+#include "io/Output.h"
 #include "models/Numbers.h"
 #include "models/StrClass.h"
 #include "models/StrClassUndoer.h"
+#include "support/CapturingSink.h"
+#include "support/Lines.h"
 #include "support/ProcessStateTest.h"
 #include "support/Render.h"
 #include "undo/UndoFrontEnd.h"
@@ -18,8 +22,8 @@ namespace {
 
 class SharedHistoryTest : public ProcessStateTest {
 protected:
-    std::vector<std::string> flushed;
-    Output out{flushed};
+    CapturingSink flushed;
+    Output out{ByteSink(flushed)};
     Numbers numbers{out};
 
     // A history list as "S, S, N": N for `numbers`, S for `strClassUndoer`.

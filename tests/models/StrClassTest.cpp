@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "io/ByteSink.h"
+#include "io/Output.h"
 #include "models/StrClassUndoer.h"
+#include "support/CapturingSink.h"
 #include "support/ProcessStateTest.h"
 #include "support/Render.h"
 
@@ -18,8 +21,8 @@ TEST_F(StrClassTest, DisplayListsStringsExactlyAsTyped)
     for (const char* text : {"  lead", "trail  ", "in   between, (punctuation)!", "\ttab"}) {
         strClass.add(text);
     }
-    std::vector<std::string> flushed;
-    Output out(flushed);
+    CapturingSink flushed;
+    Output out{ByteSink(flushed)};
     strClass.display(out);
     const std::vector<std::string> expected = {
         "string [0]:   lead\n",
@@ -27,16 +30,16 @@ TEST_F(StrClassTest, DisplayListsStringsExactlyAsTyped)
         "string [2]: in   between, (punctuation)!\n",
         "string [3]: \ttab\n",
     };
-    EXPECT_EQ(flushed, expected);
+    EXPECT_EQ(flushed.pieces(), expected);
 }
 
 TEST_F(StrClassTest, DisplayOfEmptyListWritesNothing)
 {
-    std::vector<std::string> flushed;
-    Output out(flushed);
+    CapturingSink flushed;
+    Output out{ByteSink(flushed)};
     strClass.display(out);
     out.flush();
-    EXPECT_TRUE(flushed.empty());
+    EXPECT_TRUE(flushed.pieces().empty());
 }
 
 TEST_F(StrClassTest, AddReportsToTheHistoryAndAddNoUndoDoesNot)

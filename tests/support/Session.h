@@ -1,22 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/CommandLoop.h"
-#include "console/LineReader.h"
-#include "io/Output.h"
+#include "models/Numbers.h"
 
-// Runs a whole session on `input`, in-process, and returns what the program
-// flushed, one element per flush point. Works on the process-wide objects as
-// it finds them.
-inline std::vector<std::string> runSession(std::string_view input)
-{
-    std::vector<std::string> flushed;
-    Output out(flushed);
-    LineReader in(input);
-    runCommandLoop(in, out);
-    out.flush();
-    return flushed;
-}
+// Runs a whole session on `input` in-process, as the program does on its
+// standard streams, and returns what it flushed, one element per flush point.
+// `afterEachLine`, when given, is called after every line the loop handles,
+// with the loop's number stack. Works on the process-wide objects as it finds
+// them, and leaves the history pointing at the loop's destroyed number stack:
+// reset it before the next front-end operation.
+std::vector<std::string> runSession(
+    std::string_view input, const std::function<void(const Numbers&)>& afterEachLine = {});

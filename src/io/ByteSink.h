@@ -1,0 +1,36 @@
+#pragma once
+
+#include <concepts>
+#include <string_view>
+#include <type_traits>
+
+// Where `Output` hands each flushed piece: any object with
+// `void write(std::string_view)` that writes all of the bytes or, on an error,
+// drops them. The seam is a plain pair of an object and the one function that
+// writes to it; the descriptor of standard output is the program's, and an
+// in-memory sink is the tests'.
+//
+// Intentionally copyable: it refers to its target, it does not own it.
+class ByteSink {
+public:
+    // REQUIRES: `target` outlives this sink and every copy of it.
+    // (A sink given a sink is copied, not wrapped.)
+    template <typename Target>
+    requires(!std::same_as<std::remove_const_t<Target>, ByteSink>) && requires(Target& target, std::string_view bytes)
+    {
+        target.write(bytes);
+    }
+    explicit ByteSink(Target& target)
+        : object(&target),
+          writeTo([](void* erased, std::string_view bytes) { static_cast<Target*>(erased)->write(bytes); })
+    {
+    }
+
+    // Writes all of `bytes`, or drops them on an error that the target cannot
+    // get past.
+    void write(std::string_view bytes) const { writeTo(object, bytes); }
+
+private:
+    void* object;
+    void (*writeTo)(void* object, std::string_view bytes);
+};

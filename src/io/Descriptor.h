@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+// The process's standard input and output as the program uses them: raw
+// descriptors, read and written a block at a time with no stdio buffer in
+// between. One implementation per platform (DescriptorPosix.cpp,
+// DescriptorWindows.cpp).
+//
+// A descriptor someone else set non-blocking is waited on, not given up on:
+// a read or write that would block waits until the descriptor is ready and
+// goes on. Interrupted calls are retried.
+
+// Writes to an open descriptor; a `ByteSink` target.
+// Intentionally copyable: it refers to the descriptor, it does not own it.
+class DescriptorSink {
+public:
+    // The process's standard output. On Windows it is in text mode, so each
+    // line feed is written as CR LF.
+    static DescriptorSink standardOutput();
+
+    // REQUIRES: `open` is an open descriptor and stays open while this object
+    // or a copy of it is used.
+    explicit DescriptorSink(int open) : descriptor(open) {}
+
+    // Writes all of `bytes`, waiting whenever the descriptor is not ready. On
+    // an error (a closed or full output, a reader that went away) the rest of
+    // `bytes` is dropped: the program has no way to report it and goes on.
+    void write(std::string_view bytes) const;
+
+private:
+    int descriptor;
+};
+
+// Reads from an open descriptor; a `ByteSource` origin.
+// Intentionally copyable: it refers to the descriptor, it does not own it.
+class DescriptorSource {
+public:
+    // The process's standard input.
+    static DescriptorSource standardInput();
+
+    // REQUIRES: `open` is an open descriptor and stays open while this object
+    // or a copy of it is used.
+    explicit DescriptorSource(int open) : descriptor(open) {}
+
+    // Reads what is there, up to the size of `block`, waiting for input when
+    // none is. Returns how many bytes were read, or 0 at the end of the input
+    // and on an error, which ends the input just the same.
+    // REQUIRES: `block` is not empty.
+    [[nodiscard]] std::size_t read(std::span<char> block) const;
+
+private:
+    int descriptor;
+};

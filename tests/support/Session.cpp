@@ -1,0 +1,28 @@
+#include "support/Session.h"
+
+#include "console/CommandLoop.h"
+#include "console/LineReader.h"
+#include "io/ByteSink.h"
+#include "io/ByteSource.h"
+#include "io/Output.h"
+#include "support/CapturingSink.h"
+#include "support/MemorySource.h"
+
+std::vector<std::string> runSession(std::string_view input, const std::function<void(const Numbers&)>& afterEachLine)
+{
+    MemorySource source(input);
+    CapturingSink sink;
+    LineReader in{ByteSource(source)};
+    Output out{ByteSink(sink)};
+    {
+        CommandLoop loop(in, out);
+        loop.writeBanner();
+        while (loop.handleNextLine()) {
+            if (afterEachLine) {
+                afterEachLine(loop.numberStack());
+            }
+        }
+    }
+    out.flush();
+    return sink.pieces();
+}
