@@ -1,7 +1,11 @@
-# Runs PROGRAM with INPUT on standard input and compares its standard output
-# with EXPECTED. The output is kept in ACTUAL when it differs.
+cmake_minimum_required(VERSION 3.25)
+# Runs PROGRAM (through EMULATOR, when given) with INPUT on standard input and
+# compares its standard output with EXPECTED byte for byte. With
+# LINE_END=CRLF, as on Windows, every line feed of EXPECTED is expected as
+# CR LF. The output is kept in ACTUAL when it differs, and the first
+# difference is named by line and byte.
 execute_process(
-    COMMAND ${PROGRAM}
+    COMMAND ${EMULATOR} ${PROGRAM}
     INPUT_FILE ${INPUT}
     OUTPUT_FILE ${ACTUAL}
     ERROR_VARIABLE errors
@@ -13,15 +17,52 @@ endif()
 if(NOT errors STREQUAL "")
     message(FATAL_ERROR "unexpected standard error:\n${errors}")
 endif()
-# The golden files hold LF line ends; on Windows the program writes CR LF.
-set(lineEnds)
-if(CMAKE_HOST_WIN32)
-    set(lineEnds --ignore-eol)
+
+# A file as a list of its bytes in hex: "0a;41;..."
+function(read_bytes file out)
+    file(READ ${file} hex HEX)
+    string(REGEX REPLACE "(..)" "\\1;" bytes "${hex}")
+    set(${out} "${bytes}" PARENT_SCOPE)
+endfunction()
+
+read_bytes(${EXPECTED} expected)
+read_bytes(${ACTUAL} actual)
+if(LINE_END STREQUAL "CRLF")
+    list(TRANSFORM expected REPLACE "^0a$" "0d;0a")
 endif()
-execute_process(
-    COMMAND ${CMAKE_COMMAND} -E compare_files ${lineEnds} ${EXPECTED} ${ACTUAL}
-    RESULT_VARIABLE differs)
-if(differs)
-    message(FATAL_ERROR "output differs from ${EXPECTED}; the actual output is kept in ${ACTUAL}")
+if(actual STREQUAL expected)
+    file(REMOVE ${ACTUAL})
+    return()
 endif()
-file(REMOVE ${ACTUAL})
+
+list(LENGTH expected expectedLength)
+list(LENGTH actual actualLength)
+set(line 1)
+set(column 1)
+set(offset 0)
+foreach(byte IN LISTS expected)
+    if(offset EQUAL actualLength)
+        break()
+    endif()
+    list(GET actual ${offset} got)
+    if(NOT got STREQUAL byte)
+        break()
+    endif()
+    math(EXPR offset "${offset} + 1")
+    if(byte STREQUAL "0a")
+        math(EXPR line "${line} + 1")
+        set(column 1)
+    else()
+        math(EXPR column "${column} + 1")
+    endif()
+endforeach()
+# The lists end in an empty element: a shorter file ends there.
+if(offset EQUAL actualLength OR offset EQUAL expectedLength)
+    set(what "one output ends there")
+else()
+    list(GET expected ${offset} wanted)
+    list(GET actual ${offset} got)
+    set(what "expected byte 0x${wanted}, got 0x${got}")
+endif()
+message(FATAL_ERROR "output differs from ${EXPECTED} at line ${line}, byte ${column} (offset ${offset}): "
+    "${what}; the actual output is kept in ${ACTUAL}")
