@@ -1,7 +1,10 @@
 #include "console/IsNumber.h"
 
+#include <cassert>
+
 bool isNumber(const char* text, std::int32_t& value)
 {
+    assert(text != nullptr);
     // Accumulated in unsigned arithmetic, which wraps modulo 2^32 where signed
     // overflow would be undefined; std::from_chars would reject such input.
     std::uint32_t accumulated = 0;

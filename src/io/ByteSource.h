@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <concepts>
 #include <cstddef>
 #include <span>
@@ -33,7 +34,11 @@ public:
     // Reads the next bytes into the front of `block`: returns how many, or 0
     // when the input has ended or failed.
     // REQUIRES: `block` is not empty.
-    [[nodiscard]] std::size_t read(std::span<char> block) const { return readFrom(object, block); }
+    [[nodiscard]] std::size_t read(std::span<char> block) const
+    {
+        assert(!block.empty());
+        return readFrom(object, block);
+    }
 
 private:
     void* object;

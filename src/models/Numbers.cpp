@@ -1,5 +1,7 @@
 #include "models/Numbers.h"
 
+#include <cassert>
+
 #include "undo/UndoFrontEnd.h"
 
 namespace {
@@ -50,6 +52,7 @@ void Numbers::operate(ActionType type, std::string_view refusal)
 // REQUIRES: at least two numbers; `type` is `Add` or `Subtract`.
 void Numbers::combineTopTwo(ActionType type)
 {
+    assert(values.size() >= 2 && (type == ActionType::Add || type == ActionType::Subtract));
     const std::int32_t right = values.back();
     values.pop_back();
     std::int32_t& left = values.back();
@@ -83,6 +86,9 @@ void Numbers::undo()
         return;
     }
     const Actions record = undoActions.back();
+    // The history keeps the stack in step with the records: a record to undo
+    // finds its result on top.
+    assert(!values.empty());
     Actions opposite = record;
     switch (record.type) {
     case ActionType::Add:

@@ -1,17 +1,22 @@
 #include "models/StrClass.h"
 
-#include "models/StrClassUndoer.h"
+#include <cassert>
 
-constinit StrClass strClass;
+#include "models/StrClassUndoer.h"
+#include "undo/ProcessWide.h"
+
+UNDO_PROCESS_WIDE StrClass strClass;
 
 void StrClass::add(const char* text)
 {
+    assert(text != nullptr);
     strings.emplace_back(text);
     strClassUndoer.recordAdd();
 }
 
 void StrClass::addNoUndo(const char* text)
 {
+    assert(text != nullptr);
     strings.emplace_back(text);
 }
 

@@ -9,23 +9,37 @@
 // every `add` is reported to `strClassUndoer`, which takes additions back and
 // performs them again on `strClass` through `removeLast` and `addNoUndo`.
 //
-// Intentionally copyable; the program has exactly one, `strClass`.
+// The program has exactly one, `strClass`.
 class StrClass {
 public:
-    constexpr StrClass() = default;
+    // An empty list. Constant (constexpr) wherever std::vector's default
+    // constructor is; see `undoFrontEnd` in UndoFrontEnd.h.
+    StrClass() = default;
+
+    // Not copyable: every list reports to `strClassUndoer`, which acts on
+    // `strClass`, so a copy would take part in a history that is not its
+    // own. Assigning a fresh list resets one, which only tests should do.
+    StrClass(const StrClass&) = delete;
+    StrClass& operator=(const StrClass&) = delete;
+    StrClass(StrClass&&) noexcept = default;
+    StrClass& operator=(StrClass&&) noexcept = default;
+    ~StrClass() = default;
 
     // Appends a copy of `text` as a new action, then reports it through
     // `strClassUndoer.recordAdd()` (whichever list this is called on).
-    // REQUIRES: `text` is NUL-terminated.
+    // REQUIRES: `text` is a NUL-terminated string, not null.
     void add(const char* text);
 
     // Appends a copy of `text` and tells nobody; only `StrClassUndoer::redo`
-    // calls this. REQUIRES: `text` is NUL-terminated.
+    // calls this. REQUIRES: `text` is a NUL-terminated string, not null.
     void addNoUndo(const char* text);
 
     // Removes the last string and returns it. With no string, returns the
     // empty string and changes nothing.
     std::string removeLast();
+
+    // Whether the list holds no string; an empty string is a string.
+    [[nodiscard]] bool empty() const { return strings.empty(); }
 
     // Writes one line "string [i]: text" per string, oldest first, each line
     // flushed. An empty list writes nothing.
@@ -38,6 +52,6 @@ private:
     std::vector<std::string> strings;
 };
 
-// The program's one string list. Constant-initialised, so it is usable from any
-// translation unit whatever the order of dynamic initialisation.
-extern constinit StrClass strClass;
+// The program's one string list, ready before any dynamic initialisation in
+// the same way as `undoFrontEnd`.
+extern StrClass strClass;

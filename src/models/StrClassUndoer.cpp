@@ -1,9 +1,10 @@
 #include "models/StrClassUndoer.h"
 
 #include "models/StrClass.h"
+#include "undo/ProcessWide.h"
 #include "undo/UndoFrontEnd.h"
 
-constinit StrClassUndoer strClassUndoer;
+UNDO_PROCESS_WIDE StrClassUndoer strClassUndoer;
 
 void StrClassUndoer::recordAdd()
 {
@@ -12,11 +13,11 @@ void StrClassUndoer::recordAdd()
 
 void StrClassUndoer::undo()
 {
-    // No stored string is empty, so an empty result means there was none.
-    std::string last = strClass.removeLast();
-    if (!last.empty()) {
-        redoStrings.push_back(std::move(last));
+    // Asked, not read off the result: an empty string may be stored.
+    if (strClass.empty()) {
+        return;
     }
+    redoStrings.push_back(strClass.removeLast());
 }
 
 void StrClassUndoer::redo()

@@ -15,14 +15,16 @@
 // away, so that redo can put them back.
 class StrClassUndoer final : public Undo {
 public:
-    constexpr StrClassUndoer() = default;
+    // No undone strings. Constant (constexpr) wherever std::vector's default
+    // constructor is; see `undoFrontEnd` in UndoFrontEnd.h.
+    StrClassUndoer() = default;
 
     // Reports a string just appended to `strClass` as a new action of this
     // undoer. Only `StrClass::add` calls this.
     void recordAdd();
 
-    // Moves the last string of `strClass` to the redo records. With no string,
-    // changes nothing.
+    // Moves the last string of `strClass`, an empty one included, to the redo
+    // records. With no string, changes nothing.
     void undo() override;
 
     // Moves the most recently undone string back to the end of `strClass`,
@@ -39,6 +41,6 @@ private:
     std::vector<std::string> redoStrings;
 };
 
-// The program's one string undoer. Constant-initialised, so it is usable from
-// any translation unit whatever the order of dynamic initialisation.
-extern constinit StrClassUndoer strClassUndoer;
+// The program's one string undoer, ready before any dynamic initialisation in
+// the same way as `undoFrontEnd`.
+extern StrClassUndoer strClassUndoer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cassert>
 #include <vector>
 
 #include "undo/Undo.h"
@@ -23,11 +25,24 @@
 // frees or destroys an undoer, and destroying it calls none. Nothing is ever
 // trimmed; the history lasts as long as the object.
 //
-// Not safe for concurrent use. Intentionally copyable and assignable, so that
-// a history can be reset by assigning it an empty one.
+// The operations are defined here, in the header, so that a caller's compiler
+// sees through them: each is a few vector operations around the one virtual
+// call it makes. Not safe for concurrent use.
 class UndoFrontEnd {
 public:
-    constexpr UndoFrontEnd() = default;
+    // Three empty lists. Constant (constexpr) wherever std::vector's default
+    // constructor is; see `undoFrontEnd` below.
+    UndoFrontEnd() = default;
+
+    // Not copyable: a copy would drive the same undoers as the original, and
+    // the two histories would disagree with the undoers' records. Moving
+    // leaves the moved-from history empty; assigning a fresh history resets
+    // one, which only tests should do, once no undoer holds records.
+    UndoFrontEnd(const UndoFrontEnd&) = delete;
+    UndoFrontEnd& operator=(const UndoFrontEnd&) = delete;
+    UndoFrontEnd(UndoFrontEnd&&) noexcept = default;
+    UndoFrontEnd& operator=(UndoFrontEnd&&) noexcept = default;
+    ~UndoFrontEnd() = default;
 
     // Records a new action performed by `undoer`: registers `undoer` if this
     // is its first action, calls `clearRedo` on every registered undoer (first
@@ -35,17 +50,46 @@ public:
     // appends `undoer` to the undo history.
     // REQUIRES: `undoer` is not null and has finished the action, its undo
     // record included.
-    void addUndo(Undo* undoer);
+    void addUndo(Undo* undoer)
+    {
+        assert(undoer != nullptr);
+        if (std::find(undoers.begin(), undoers.end(), undoer) == undoers.end()) {
+            undoers.push_back(undoer);
+        }
+        for (Undo* registered : undoers) {
+            registered->clearRedo();
+        }
+        redoList.clear();
+        undoList.push_back(undoer);
+    }
 
     // Calls `undo` on the undoer of the most recent action in effect and moves
     // that entry to the end of the redo history. Does nothing when no action
     // is in effect. Never calls `clearRedo`.
-    void undo();
+    void undo()
+    {
+        if (undoList.empty()) {
+            return;
+        }
+        Undo* undoer = undoList.back();
+        undoer->undo();
+        redoList.push_back(undoer);
+        undoList.pop_back();
+    }
 
     // Calls `redo` on the undoer of the most recently undone action and moves
     // that entry back to the end of the undo history. Does nothing when no
     // action waits to be redone. Never calls `clearRedo`.
-    void redo();
+    void redo()
+    {
+        if (redoList.empty()) {
+            return;
+        }
+        Undo* undoer = redoList.back();
+        undoer->redo();
+        undoList.push_back(undoer);
+        redoList.pop_back();
+    }
 
     // Read-only views of the three lists, oldest entry first.
     [[nodiscard]] const std::vector<Undo*>& registeredUndoers() const { return undoers; }
@@ -58,6 +102,13 @@ private:
     std::vector<Undo*> undoList;
 };
 
-// The program's one history. Constant-initialised, so it is usable from any
-// translation unit whatever the order of dynamic initialisation.
-extern constinit UndoFrontEnd undoFrontEnd;
+// The program's one history. It is ready before any dynamic initialisation,
+// so code in any translation unit may use it from its own static
+// initialisers:
+// - with a standard library whose std::vector is constexpr (libstdc++ 12 and
+//   later, Microsoft's, libc++ 15 and later) it is `constinit`: built at
+//   compile time, before anything runs;
+// - with libc++ 14, whose std::vector is not, it is built by GCC's and
+//   Clang's `init_priority(101)`, the earliest a program may ask for: before
+//   every dynamic initialiser of ordinary priority in any translation unit.
+extern UndoFrontEnd undoFrontEnd;

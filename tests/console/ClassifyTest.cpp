@@ -98,4 +98,13 @@ TEST(ClassifyTest, ByFirstCharacterThenDigits)
     EXPECT_EQ(value, -1);
 }
 
+#if GTEST_HAS_DEATH_TEST && !defined(NDEBUG) && !defined(_WIN32)
+// The loop ends at an empty line and never classifies one.
+TEST(ClassifyDeathTest, EmptyLineIsCaught)
+{
+    std::int32_t value = 0;
+    EXPECT_DEATH(classify("", value), "line");
+}
+#endif
+
 } // namespace

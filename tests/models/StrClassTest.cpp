@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "io/ByteSink.h"
@@ -70,6 +71,39 @@ TEST_F(StrClassTest, UndoerWithNothingToTakeBackChangesNothing)
     EXPECT_EQ(render(strClass.entries()), "kept");
     EXPECT_TRUE(strClassUndoer.redoRecords().empty());
 }
+
+// The list allows an empty string, and its undoer keeps it like any other.
+TEST_F(StrClassTest, EmptyStringIsUndoneAndRedone)
+{
+    strClass.add("kept");
+    strClass.add("");
+    undoFrontEnd.undo();
+    EXPECT_EQ(strClass.entries(), std::vector<std::string>{"kept"});
+    EXPECT_EQ(strClassUndoer.redoRecords(), std::vector<std::string>{""});
+    undoFrontEnd.redo();
+    EXPECT_EQ(strClass.entries(), (std::vector<std::string>{"kept", ""}));
+    EXPECT_TRUE(strClassUndoer.redoRecords().empty());
+}
+
+// Every list reports to `strClassUndoer`, which acts on `strClass`: a copy
+// would join a history that is not its own.
+TEST_F(StrClassTest, ListMovesButDoesNotCopy)
+{
+    static_assert(!std::is_copy_constructible_v<StrClass>);
+    static_assert(!std::is_copy_assignable_v<StrClass>);
+    static_assert(std::is_nothrow_move_assignable_v<StrClass>);
+    strClass.addNoUndo("gone");
+    strClass = StrClass();
+    EXPECT_TRUE(strClass.empty());
+}
+
+#if GTEST_HAS_DEATH_TEST && !defined(NDEBUG) && !defined(_WIN32)
+TEST_F(StrClassTest, NullTextIsCaught)
+{
+    EXPECT_DEATH(strClass.add(nullptr), "text != nullptr");
+    EXPECT_DEATH(strClass.addNoUndo(nullptr), "text != nullptr");
+}
+#endif
 
 TEST_F(StrClassTest, EqualLinesAreSeparateEntries)
 {
