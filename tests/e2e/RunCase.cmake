@@ -3,7 +3,8 @@ cmake_minimum_required(VERSION 3.25)
 # compares its standard output with EXPECTED byte for byte. With
 # LINE_END=CRLF, as on Windows, every line feed of EXPECTED is expected as
 # CR LF. The output is kept in ACTUAL when it differs, and the first
-# difference is named by line and byte.
+# difference is named by line and byte. EMULATOR's words are separated by "|".
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 execute_process(
     COMMAND ${EMULATOR} ${PROGRAM}
     INPUT_FILE ${INPUT}

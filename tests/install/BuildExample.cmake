@@ -1,6 +1,14 @@
 # Installs the build in BUILD_DIR into a fresh prefix, then configures, builds
-# and tests the example project in SOURCE_DIR against that prefix alone, the
-# way a user's project would use the framework.
+# and runs the example project in SOURCE_DIR against that prefix alone, the way
+# a user's project would use the framework:
+# - its demo program, through EMULATOR when cross-compiling, must print
+#   exactly the round of add, undo and redo it makes;
+# - with EXAMPLE_TESTS, its own tests must pass;
+# - EXAMPLE_SHARED makes its library shared, over whatever the prefix holds;
+# - with PKG_CONFIG, the same sources are compiled once more with nothing but
+#   the flags that `pkg-config --cflags --libs undoframework` gives.
+cmake_minimum_required(VERSION 3.25)
+
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
     if(NOT status STREQUAL "0")
@@ -9,14 +17,58 @@ function(run)
     endif()
 endfunction()
 
+set(expected "after undo: apples 3, pears 0\nafter redo: apples 3, pears 10\nafter two more undos: apples 3, pears 0\n")
+
+function(expect_demo_output program)
+    execute_process(COMMAND ${EMULATOR} ${program} OUTPUT_VARIABLE output RESULT_VARIABLE status)
+    string(REPLACE "\r\n" "\n" output "${output}")
+    if(NOT status STREQUAL "0" OR NOT output STREQUAL expected)
+        message(FATAL_ERROR "${program} exited with ${status} and printed:\n${output}\nexpected:\n${expected}")
+    endif()
+endfunction()
+
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+set(toolchain)
+if(TOOLCHAIN)
+    # A cross build finds packages only under its system root: name the package's own folder.
+    file(GLOB_RECURSE config ${prefix}/*/UndoFrameworkConfig.cmake)
+    get_filename_component(configDir "${config}" DIRECTORY)
+    set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} "-DCMAKE_CROSSCOMPILING_EMULATOR=${EMULATOR}"
+        -DUndoFramework_DIR=${configDir})
+endif()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
+    ${toolchain}
     -DCMAKE_CXX_COMPILER=${CXX}
     -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
-    -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix
+    "-DCMAKE_SHARED_LINKER_FLAGS=${LINKER_FLAGS}"
+    -DBUILD_TESTING=${EXAMPLE_TESTS}
+    -DBUILD_SHARED_LIBS=${EXAMPLE_SHARED}
+    -DCMAKE_PREFIX_PATH=${prefix}
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-run(${CTEST} --test-dir ${WORK_DIR}/build --output-on-failure)
+expect_demo_output(${WORK_DIR}/build/counter-demo${EXE_SUFFIX})
+if(EXAMPLE_TESTS)
+    run(${CTEST} --test-dir ${WORK_DIR}/build --output-on-failure)
+endif()
+
+if(PKG_CONFIG)
+    file(GLOB_RECURSE pcFile ${prefix}/*/undoframework.pc)
+    get_filename_component(pcDir "${pcFile}" DIRECTORY)
+    set(ENV{PKG_CONFIG_PATH} "${pcDir}")
+    execute_process(COMMAND ${PKG_CONFIG} --cflags --libs undoframework
+        OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+    if(NOT status STREQUAL "0" OR pcFile STREQUAL "")
+        message(FATAL_ERROR "pkg-config does not find undoframework under ${prefix}")
+    endif()
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    separate_arguments(cxxFlags UNIX_COMMAND "${CXX_FLAGS} ${LINKER_FLAGS}")
+    run(${CXX} ${cxxFlags} -std=c++20 ${SOURCE_DIR}/Counter.cpp ${SOURCE_DIR}/main.cpp ${flags}
+        -o ${WORK_DIR}/counter-demo-pkg-config${EXE_SUFFIX})
+    expect_demo_output(${WORK_DIR}/counter-demo-pkg-config${EXE_SUFFIX})
+endif()

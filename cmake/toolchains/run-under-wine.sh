@@ -1,0 +1,32 @@
+#!/bin/sh
+# Usage: run-under-wine.sh PREFIX PROGRAM.exe [ARG ...]
+# Runs a Windows program under Wine in its own prefix, quietly: no debug
+# notices on standard error, and the prefix, the server and Wine's helper
+# processes set up before the program runs, with no pipes of the caller's.
+# (Helpers that a run started itself would hold that run's pipes open for as
+# long as the server lives, so a captured run would not end with its
+# program.) The server lingers 60 s after its last client;
+# `run-under-wine.sh PREFIX --stop` ends it at once.
+set -eu
+export WINEPREFIX="$1"
+export WINEDEBUG=-all
+shift
+wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+if [ "${1-}" = --stop ]; then
+    if [ -d "$WINEPREFIX" ]; then
+        "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+    fi
+    exit 0
+fi
+
+mkdir -p "$WINEPREFIX"
+(
+    flock 9
+    # 0: a new server, whose helpers start now; 2: one is running already.
+    if "$wineserver" -p60 </dev/null >/dev/null 2>&1 9>&-; then
+        "$wine" wineboot </dev/null >/dev/null 2>&1 9>&-
+    fi
+) 9>"$WINEPREFIX/.lock"
+exec "$wine" "$@"
