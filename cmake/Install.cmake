@@ -1,14 +1,44 @@
-# `cmake --install` puts the program in bin/, its manual page in man1/, and the
-# framework (library, headers and a CMake package) where other projects find it
-# with find_package(UndoFramework CONFIG REQUIRED).
+# `cmake --install` puts the program in bin/, its manual page in man1/, its
+# changelog and license in the documentation folder, and the
+# framework (library, headers, a CMake package and a pkg-config file) where
+# other projects find it: find_package(UndoFramework CONFIG REQUIRED), or
+# pkg-config undoframework.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS undo-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/undo-demo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The program and its documentation, when this is the top-level project; a
+# parent that vendors this one and asks for install rules gets the framework.
+if(PROJECT_IS_TOP_LEVEL)
+    install(TARGETS undo-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+    # Manual pages are installed compressed, where gzip is there to do it.
+    find_program(GZIP gzip)
+    if(GZIP)
+        set(manPage ${PROJECT_BINARY_DIR}/undo-demo.1.gz)
+        add_custom_command(OUTPUT ${manPage}
+            COMMAND ${GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/docs/undo-demo.1 > ${manPage}
+            DEPENDS ${PROJECT_SOURCE_DIR}/docs/undo-demo.1
+            VERBATIM)
+        set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
+        add_custom_command(OUTPUT ${changelog}
+            COMMAND ${GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${changelog}
+            DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+            VERBATIM)
+        add_custom_target(undodemo_compressed_docs ALL DEPENDS ${manPage} ${changelog})
+    else()
+        set(manPage ${PROJECT_SOURCE_DIR}/docs/undo-demo.1)
+        set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+    endif()
+    install(FILES ${manPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 set(UNDO_FRAMEWORK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/UndoFramework)
-install(TARGETS undo EXPORT UndoFrameworkTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS undoframework EXPORT UndoFrameworkTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/src/undo/Undo.h ${PROJECT_SOURCE_DIR}/src/undo/UndoFrontEnd.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/undo)
 install(EXPORT UndoFrameworkTargets
@@ -25,3 +55,10 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/UndoFrameworkConfigVersio
     COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/UndoFrameworkConfig.cmake ${PROJECT_BINARY_DIR}/UndoFrameworkConfigVersion.cmake
     DESTINATION ${UNDO_FRAMEWORK_CMAKE_DIR})
+
+# The prefix as seen from the .pc file's own folder, so that it holds wherever
+# the tree is unpacked.
+file(RELATIVE_PATH prefixFromPcDir /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" prefixFromPcDir "${prefixFromPcDir}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/undoframework.pc.in ${PROJECT_BINARY_DIR}/undoframework.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/undoframework.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

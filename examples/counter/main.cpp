@@ -16,7 +16,7 @@ int main()
     std::cout << "after undo: apples " << apples.total() << ", pears " << pears.total() << '\n';
     undoFrontEnd.redo(); // performs it again
     std::cout << "after redo: apples " << apples.total() << ", pears " << pears.total() << '\n';
-    apples.add(4);       // a new action: nothing is left to redo
+    apples.add(4); // a new action: nothing is left to redo
     undoFrontEnd.undo();
     undoFrontEnd.undo();
     std::cout << "after two more undos: apples " << apples.total() << ", pears " << pears.total() << '\n';

@@ -6,7 +6,10 @@
 # - with EXAMPLE_TESTS, its own tests must pass;
 # - EXAMPLE_SHARED makes its library shared, over whatever the prefix holds;
 # - with PKG_CONFIG, the same sources are compiled once more with nothing but
-#   the flags that `pkg-config --cflags --libs undoframework` gives.
+#   the flags that `pkg-config --cflags --libs undoframework` gives;
+# - with FRAMEWORK_SOURCE_DIR, the framework is first built shared from there
+#   (into WORK_DIR, in place of BUILD_DIR), and the installed program must
+#   start and run with no help from the environment.
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -30,7 +33,31 @@ endfunction()
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
+if(FRAMEWORK_SOURCE_DIR)
+    set(BUILD_DIR ${WORK_DIR}/framework)
+    run(${CMAKE_COMMAND} -S ${FRAMEWORK_SOURCE_DIR} -B ${BUILD_DIR} -G ${GENERATOR}
+        -DCMAKE_CXX_COMPILER=${CXX}
+        -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+        "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+        "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
+        "-DCMAKE_SHARED_LINKER_FLAGS=${LINKER_FLAGS}"
+        -DBUILD_SHARED_LIBS=ON
+        -DBUILD_TESTING=OFF)
+    run(${CMAKE_COMMAND} --build ${BUILD_DIR})
+endif()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+if(FRAMEWORK_SOURCE_DIR)
+    file(GLOB_RECURSE sonames ${prefix}/*/libundoframework.so.0)
+    if(NOT sonames)
+        message(FATAL_ERROR "no libundoframework.so.0 under ${prefix}")
+    endif()
+    execute_process(COMMAND ${prefix}/bin/undo-demo INPUT_FILE ${SOURCE_DIR}/CMakeLists.txt
+        OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
+    if(NOT status STREQUAL "0" OR NOT errors STREQUAL "" OR NOT output MATCHES "string \\[0\\]: # A project")
+        message(FATAL_ERROR "the installed program did not run (${status}): ${errors}${output}")
+    endif()
+endif()
 
 set(toolchain)
 if(TOOLCHAIN)
