@@ -27,7 +27,9 @@
 //
 // The operations are defined here, in the header, so that a caller's compiler
 // sees through them: each is a few vector operations around the one virtual
-// call it makes. Not safe for concurrent use.
+// call it makes, and as cheap as a history through `Undo` can be. The
+// installed library holds only `undoFrontEnd` itself. Not safe for concurrent
+// use.
 class UndoFrontEnd {
 public:
     // Three empty lists. Constant (constexpr) wherever std::vector's default
@@ -71,9 +73,9 @@ public:
         if (undoList.empty()) {
             return;
         }
-        Undo* undoer = undoList.back();
-        undoer->undo();
-        redoList.push_back(undoer);
+        // Read again after the call: no undoer changes the history (Undo.h).
+        undoList.back()->undo();
+        redoList.push_back(undoList.back());
         undoList.pop_back();
     }
 
@@ -85,9 +87,8 @@ public:
         if (redoList.empty()) {
             return;
         }
-        Undo* undoer = redoList.back();
-        undoer->redo();
-        undoList.push_back(undoer);
+        redoList.back()->redo();
+        undoList.push_back(redoList.back());
         redoList.pop_back();
     }
 

@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""The history's hot path against its floor: runs the floor microbenchmarks
+(FloorBenchmarks.cpp) in one process, repetitions randomly interleaved so that
+each history meets the allocator in the same states, and prints for every
+scenario and size the median time per operation of UndoFrontEnd, of
+FloorHistory and of CursorHistory, and the ratios to UndoFrontEnd's.
+
+Usage: floor_ratios.py [--build build/release] [--repetitions 15]
+Build first: cmake --preset release && cmake --build --preset release"""
+
+import argparse
+import json
+import os
+import re
+import subprocess
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default="build/release")
+    parser.add_argument("--repetitions", type=int, default=15)
+    args = parser.parse_args()
+    run = subprocess.run(
+        [os.path.join(args.build, "bench", "micro-benchmarks"),
+         "--benchmark_filter=^(push|undoRedoAll|mix)<",
+         f"--benchmark_repetitions={args.repetitions}",
+         "--benchmark_enable_random_interleaving=true",
+         "--benchmark_report_aggregates_only=true",
+         "--benchmark_min_time=0.1",
+         "--benchmark_format=json"],
+        check=True, capture_output=True, text=True)
+    medians = {}
+    for row in json.loads(run.stdout)["benchmarks"]:
+        if row.get("aggregate_name") != "median":
+            continue
+        scenario, history, size = re.match(r"(\w+)<(\w+)>/(\d+)", row["run_name"]).groups()
+        items = float(row["items_per_second"])
+        medians[(scenario, int(size), history)] = 1e9 / items  # ns per operation
+    print(f"{'scenario':12} {'actions':>9} {'front end ns':>12} {'floor ns':>9} {'cursor ns':>10}"
+          f" {'front end/floor':>15} {'front end/cursor':>16}")
+    for scenario in ("push", "undoRedoAll", "mix"):
+        for size in (1_000, 100_000, 1_000_000):
+            ours, floor, cursor = (medians[(scenario, size, h)]
+                                   for h in ("UndoFrontEnd", "FloorHistory", "CursorHistory"))
+            print(f"{scenario:12} {size:9} {ours:12.2f} {floor:9.2f} {cursor:10.2f}"
+                  f" {ours / floor:15.3f} {ours / cursor:16.3f}")
+
+
+if __name__ == "__main__":
+    main()
