@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "FloorHistory.h"
 #include "undo/UndoFrontEnd.h"
@@ -68,12 +69,11 @@ void undoRedoAll(benchmark::State& state)
 template <typename History>
 void mix(benchmark::State& state)
 {
-    constexpr char pattern[] = "ABUAUURBUUURRRAB";
-    constexpr std::size_t patternLength = sizeof(pattern) - 1;
+    constexpr std::string_view pattern = "ABUAUURBUUURRRAB";
     for (auto _ : state) {
         History history;
         for (std::size_t i = 0; i < actions(state); ++i) {
-            switch (pattern[i % patternLength]) {
+            switch (pattern[i % pattern.size()]) {
             case 'A':
                 history.addUndo(&first);
                 break;
