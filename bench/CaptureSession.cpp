@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a session in-process and writes what the program writes, one record
 // per flush point, so that the I/O floor can replay exactly those writes:
 // each record is a 4-byte little-endian length followed by the bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The history against its floor and against a one-list design
 // (FloorHistory.h), scenario by scenario and side by side in one run:
 // `bench/floor_ratios.py` reports the ratios.

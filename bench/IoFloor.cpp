@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The I/O floor of a session: replays a trace made by capture-session, one
 // write system call per flush point and no other work, so the program's time
 // can be compared with the least that writing its exact output costs. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Microbenchmarks of the history and the two models. Time per operation should
 // stay flat as the history grows: every operation is amortised O(1).
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The history's hot path against its floor: runs the floor microbenchmarks
 (FloorBenchmarks.cpp) in one process, repetitions randomly interleaved so that
 each history meets the allocator in the same states, and prints for every

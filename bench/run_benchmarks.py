@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """End-to-end benchmark: the program against the I/O floor of its own output.
 
 For each generated session, the floor replays the program's exact output with

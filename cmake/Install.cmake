@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # `cmake --install` puts the program in bin/, its manual page in man1/, its
 # changelog and license in the documentation folder, and the
 # framework (library, headers, a CMake package and a pkg-config file) where

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Static analysis and formatting as tests, so that the test command runs them
 # too. Each is added only when its tool is installed.
 file(GLOB_RECURSE lint_sources CONFIGURE_DEPENDS

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Binary packages of the program and the framework: `cpack --preset release`
 # (or `cmake --workflow --preset package`) makes a .tar.gz and a .deb that
 # `lintian --pedantic` finds nothing to say about.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives the whole command loop in-process on arbitrary bytes. On every input
 // it checks that the history keeps its invariants after every line and that a
 // second run of the same input writes exactly the same output.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Usage: run-under-wine.sh PREFIX PROGRAM.exe [ARG ...]
 # Runs a Windows program under Wine in its own prefix, quietly: no debug
 # notices on standard error, and the prefix, the server and Wine's helper

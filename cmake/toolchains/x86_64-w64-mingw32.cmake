@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-builds for 64-bit Windows with Debian's mingw-w64 (package mingw-w64),
 # and runs what it builds under Wine (package wine64), so that CTest and
 # gtest_discover_tests can start the .exe files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Counter.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole round of the shared history: two counters, each its own undoer.
 
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/Classify.h"
 
 #include <cassert>

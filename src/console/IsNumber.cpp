@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/IsNumber.h"
 
 #include <cassert>

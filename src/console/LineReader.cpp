@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/LineReader.h"
 
 namespace {

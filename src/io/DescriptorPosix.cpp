@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "io/Descriptor.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "models/StrClassUndoer.h"
 
 #include "models/StrClass.h"

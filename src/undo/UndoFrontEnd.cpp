@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "undo/UndoFrontEnd.h"
 
 #include "undo/ProcessWide.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/CommandLoop.h"
 
 #include <gtest/gtest.h>

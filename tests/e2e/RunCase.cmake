@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # Runs PROGRAM (through EMULATOR, when given) with INPUT on standard input and
 # compares its standard output with EXPECTED byte for byte. With

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Feeds the program input no person would type and checks that it still ends
 by its own rules: exit status 0, nothing on standard error, and for endless
 input, an end as soon as the rules say so.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs the program on a pseudo-terminal as a person would: waits for the
 prompt before typing, types a number, sees it listed, ends with an empty line."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build in BUILD_DIR into a fresh prefix, then configures, builds
 # and runs the example project in SOURCE_DIR against that prefix alone, the way
 # a user's project would use the framework:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random sessions run through the real history and models, compared after
 // every step with an independent model that keeps whole snapshots of the
 // state: undo goes back one snapshot, redo forward one, and a new action drops

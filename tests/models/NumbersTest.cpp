@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "models/Numbers.h"
 
 #include <gtest/gtest.h>

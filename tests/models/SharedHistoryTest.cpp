@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both models on the one history: an undo takes back the latest action
 // whichever model performed it, and a new action of either model discards
 // the redo records of both.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Configures the parent project in PARENT_DIR, which vendors VENDORED_DIR with
 # add_subdirectory, on a configure that cannot find GoogleTest, and checks that
 # the parent gets the framework and nothing else: only its own tests, its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parent's own use of the vendored framework: one action, undone.
 
 #include <undo/UndoFrontEnd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/Session.h"
 
 #include "console/CommandLoop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `undoFrontEnd` is ready before any dynamic initialisation: code in another
 // translation unit may record actions from its own static initialisers. Were
 // the history built later, its construction would wipe what was recorded.
