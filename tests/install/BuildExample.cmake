@@ -53,9 +53,10 @@ if(FRAMEWORK_SOURCE_DIR)
     if(NOT sonames)
         message(FATAL_ERROR "no libundoframework.so.0 under ${prefix}")
     endif()
-    execute_process(COMMAND ${prefix}/bin/undo-demo INPUT_FILE ${SOURCE_DIR}/CMakeLists.txt
+    file(WRITE ${WORK_DIR}/input "5\n")
+    execute_process(COMMAND ${prefix}/bin/undo-demo INPUT_FILE ${WORK_DIR}/input
         OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
-    if(NOT status STREQUAL "0" OR NOT errors STREQUAL "" OR NOT output MATCHES "string \\[0\\]: # A project")
+    if(NOT status STREQUAL "0" OR NOT errors STREQUAL "" OR NOT output MATCHES "\nnumbers\\[0\\]: 5\n")
         message(FATAL_ERROR "the installed program did not run (${status}): ${errors}${output}")
     endif()
 endif()
