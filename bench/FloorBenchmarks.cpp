@@ -14,13 +14,6 @@
 
 namespace {
 
-class NoopUndoer final : public Undo {
-public:
-    void undo() override {}
-    void redo() override {}
-    void clearRedo() override {}
-};
-
 NoopUndoer first;
 NoopUndoer second;
 

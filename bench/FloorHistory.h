@@ -7,6 +7,18 @@
 
 #include "undo/Undo.h"
 
+// What every new action costs whatever the history: `undoer` registered once,
+// then `clearRedo` on every registered undoer.
+inline void registerAndClearRedo(std::vector<Undo*>& undoers, Undo* undoer)
+{
+    if (std::find(undoers.begin(), undoers.end(), undoer) == undoers.end()) {
+        undoers.push_back(undoer);
+    }
+    for (Undo* registered : undoers) {
+        registered->clearRedo();
+    }
+}
+
 // The least any history can do through the same `Undo` interface while
 // keeping the framework's contract, all inline: an undoer is registered once;
 // each new action calls `clearRedo` on every registered undoer and discards
@@ -17,12 +29,7 @@ class FloorHistory {
 public:
     void addUndo(Undo* undoer)
     {
-        if (std::find(undoers.begin(), undoers.end(), undoer) == undoers.end()) {
-            undoers.push_back(undoer);
-        }
-        for (Undo* registered : undoers) {
-            registered->clearRedo();
-        }
+        registerAndClearRedo(undoers, undoer);
         redoable.clear();
         undoable.push_back(undoer);
     }
@@ -58,12 +65,7 @@ class CursorHistory {
 public:
     void addUndo(Undo* undoer)
     {
-        if (std::find(undoers.begin(), undoers.end(), undoer) == undoers.end()) {
-            undoers.push_back(undoer);
-        }
-        for (Undo* registered : undoers) {
-            registered->clearRedo();
-        }
+        registerAndClearRedo(undoers, undoer);
         entries.resize(inEffect);
         entries.push_back(undoer);
         ++inEffect;
@@ -85,6 +87,15 @@ public:
 
 private:
     std::vector<Undo*> undoers;
+    // Entries [0, inEffect) are in effect, the rest wait to be redone.
     std::vector<Undo*> entries;
     std::size_t inEffect = 0;
+};
+
+// An undoer that does nothing, so that only the history is timed.
+class NoopUndoer final : public Undo {
+public:
+    void undo() override {}
+    void redo() override {}
+    void clearRedo() override {}
 };

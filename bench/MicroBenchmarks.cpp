@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FloorHistory.h"
 #include "io/ByteSink.h"
 #include "io/Descriptor.h"
 #include "io/Output.h"
@@ -20,13 +21,6 @@
 #include "undo/UndoFrontEnd.h"
 
 namespace {
-
-class NoopUndoer final : public Undo {
-public:
-    void undo() override {}
-    void redo() override {}
-    void clearRedo() override {}
-};
 
 // A history of `depth` actions, all of `undoer`.
 UndoFrontEnd historyOf(std::int64_t depth, NoopUndoer& undoer)
