@@ -66,5 +66,6 @@ else()
     list(GET actual ${offset} got)
     set(what "expected byte 0x${wanted}, got 0x${got}")
 endif()
-message(FATAL_ERROR "output differs from ${EXPECTED} at line ${line}, byte ${column} (offset ${offset}): "
-    "${what}; the actual output is kept in ${ACTUAL}")
+# One unwrapped line that names the place, then the failure.
+message(NOTICE "first difference at line ${line}, byte ${column} (offset ${offset}): ${what}")
+message(FATAL_ERROR "output differs from ${EXPECTED}; the actual output is kept in ${ACTUAL}")
