@@ -12,23 +12,24 @@ include(CMakePackageConfigHelpers)
 if(PROJECT_IS_TOP_LEVEL)
     install(TARGETS undo-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-    # Manual pages are installed compressed, where gzip is there to do it.
+    # The manual page and the changelog are installed compressed, where gzip
+    # is there to do it (-n: the same bytes at every build).
     find_program(GZIP gzip)
+    function(undo_demo_compressed source out)
+        get_filename_component(name ${source} NAME)
+        set(compressed ${PROJECT_BINARY_DIR}/${name}.gz)
+        add_custom_command(OUTPUT ${compressed}
+            COMMAND ${GZIP} -9 -n -c ${source} > ${compressed}
+            DEPENDS ${source}
+            VERBATIM)
+        set(${out} ${compressed} PARENT_SCOPE)
+    endfunction()
+    set(manPage ${PROJECT_SOURCE_DIR}/docs/undo-demo.1)
+    set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
     if(GZIP)
-        set(manPage ${PROJECT_BINARY_DIR}/undo-demo.1.gz)
-        add_custom_command(OUTPUT ${manPage}
-            COMMAND ${GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/docs/undo-demo.1 > ${manPage}
-            DEPENDS ${PROJECT_SOURCE_DIR}/docs/undo-demo.1
-            VERBATIM)
-        set(changelog ${PROJECT_BINARY_DIR}/changelog.gz)
-        add_custom_command(OUTPUT ${changelog}
-            COMMAND ${GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${changelog}
-            DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
-            VERBATIM)
+        undo_demo_compressed(${manPage} manPage)
+        undo_demo_compressed(${changelog} changelog)
         add_custom_target(undodemo_compressed_docs ALL DEPENDS ${manPage} ${changelog})
-    else()
-        set(manPage ${PROJECT_SOURCE_DIR}/docs/undo-demo.1)
-        set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
     endif()
     install(FILES ${manPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -32,11 +32,16 @@ def run(program, source, stdout=subprocess.PIPE, shell_redirect=""):
     except subprocess.TimeoutExpired:
         process.kill()
         sys.exit(f"the program did not end within {PATIENCE} s")
-    if process.returncode != 0:
-        sys.exit(f"exit status {process.returncode}, expected 0")
-    if err:
-        sys.exit(f"unexpected standard error: {err!r}")
+    check_exit(process.returncode, err, "the program")
     return out or b""
+
+
+def check_exit(status, err, what):
+    """The program's own rules: exit status 0 and nothing on standard error."""
+    if status != 0:
+        sys.exit(f"{what}: exit status {status}, expected 0")
+    if err:
+        sys.exit(f"{what}: unexpected standard error: {err!r}")
 
 
 def feed(pipe, source):
@@ -208,9 +213,7 @@ def finish(process, what):
     except subprocess.TimeoutExpired:
         process.kill()
         sys.exit(f"{what}: the program did not end within {PATIENCE} s")
-    err = process.stderr.read()
-    if process.returncode != 0 or err:
-        sys.exit(f"{what}: exit status {process.returncode}, standard error {err!r}")
+    check_exit(process.returncode, process.stderr.read(), what)
 
 
 def stdout_nonblocking(program):

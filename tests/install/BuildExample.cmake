@@ -32,16 +32,19 @@ function(expect_demo_output program)
 endfunction()
 
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+# The compiler and flags of the build under test, for every nested configure.
+set(compiler
+    -G ${GENERATOR}
+    -DCMAKE_CXX_COMPILER=${CXX}
+    -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
+    "-DCMAKE_SHARED_LINKER_FLAGS=${LINKER_FLAGS}")
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
 if(FRAMEWORK_SOURCE_DIR)
     set(BUILD_DIR ${WORK_DIR}/framework)
-    run(${CMAKE_COMMAND} -S ${FRAMEWORK_SOURCE_DIR} -B ${BUILD_DIR} -G ${GENERATOR}
-        -DCMAKE_CXX_COMPILER=${CXX}
-        -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
-        "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
-        "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
-        "-DCMAKE_SHARED_LINKER_FLAGS=${LINKER_FLAGS}"
+    run(${CMAKE_COMMAND} -S ${FRAMEWORK_SOURCE_DIR} -B ${BUILD_DIR} ${compiler}
         -DBUILD_SHARED_LIBS=ON
         -DBUILD_TESTING=OFF)
     run(${CMAKE_COMMAND} --build ${BUILD_DIR})
@@ -69,13 +72,8 @@ if(TOOLCHAIN)
     set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} "-DCMAKE_CROSSCOMPILING_EMULATOR=${EMULATOR}"
         -DUndoFramework_DIR=${configDir})
 endif()
-run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build ${compiler}
     ${toolchain}
-    -DCMAKE_CXX_COMPILER=${CXX}
-    -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
-    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
-    "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
-    "-DCMAKE_SHARED_LINKER_FLAGS=${LINKER_FLAGS}"
     -DBUILD_TESTING=${EXAMPLE_TESTS}
     -DBUILD_SHARED_LIBS=${EXAMPLE_SHARED}
     -DCMAKE_PREFIX_PATH=${prefix}

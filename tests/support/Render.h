@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "models/Numbers.h"
-#include "models/StrClass.h"
 
 // Renders a list oldest first, entries separated by ", ": "5, 7".
 template <typename List, typename RenderEntry>
