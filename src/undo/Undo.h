@@ -1,23 +1,30 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The interface through which a model takes part in the one shared history.
+// The interface through which a model takes part in a history.
 //
 // An undoer keeps its own records of how to take its actions back and how to
-// perform them again, as two last-in, first-out stacks. The history in
-// `undoFrontEnd` records only which undoer stands behind each action. For the
-// two to agree, every undoer keeps these rules:
+// perform them again, as two last-in, first-out stacks. The history (an
+// `UndoFrontEnd`, such as the process-wide `undoFrontEnd`) records only which
+// undoer stands behind each action. For the two to agree, every undoer keeps
+// these rules:
 //
 // - One `addUndo` per action. Every new action ends with exactly one
-//   `undoFrontEnd.addUndo(this)`, made once the undoer can already take the
+//   `addUndo(this)` on its history, made once the undoer can already take the
 //   action back. A request that changes nothing records nothing and makes no
-//   call.
-// - No re-entry. `undo`, `redo` and `clearRedo` never call `addUndo`,
-//   `UndoFrontEnd::undo` or `UndoFrontEnd::redo`: the history does not change
-//   while one of them runs.
-// - Lifetime. The undoer outlives every later front-end operation. Its pointer
-//   may stay in the history after it is destroyed, as long as no front-end
-//   operation runs after that.
+//   call. The one exception is merging: when `canAmend(this)` is true, the
+//   undoer may fold the change into its most recent undo record instead and
+//   call `amendLast(this)` in place of `addUndo`.
+// - No re-entry. `undo`, `redo`, `clearRedo` and `forgetOldest` never call an
+//   operation that changes their history (`addUndo`, `undo`, `redo`,
+//   `amendLast`, `clear`, groups, the clean mark, the limit): the history does
+//   not change while one of them runs. Builds with assertions catch it.
+// - No throwing where nothing can be undone. `clearRedo` and `forgetOldest`
+//   must not throw; `undo` and `redo` may, and the history then stays in step
+//   (see UndoFrontEnd.h).
+// - Lifetime. The undoer outlives every later operation of its history. Its
+//   pointer may stay in the history after it is destroyed, as long as no
+//   operation of that history runs after that.
 //
 // The history holds undoers by pointer, so an undoer cannot be copied: a copy
 // would leave the history pointing at the original.
@@ -41,8 +48,14 @@ public:
     virtual void redo() = 0;
 
     // Discards all of this undoer's redo records; its data and its undo
-    // records stay as they are.
+    // records stay as they are. Must not throw.
     virtual void clearRedo() = 0;
+
+    // Discards this undoer's oldest undo record: the history will never undo
+    // that action (an undo limit, or `clear`). The data stays as it is. The
+    // default keeps the record, which is correct but keeps its memory too.
+    // Must not throw.
+    virtual void forgetOldest() {}
 
 protected:
     constexpr Undo() = default;
