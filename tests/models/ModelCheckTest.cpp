@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Random sessions run through the real history and models, compared after
 // every step with an independent model that keeps whole snapshots of the
-// state: undo goes back one snapshot, redo forward one, and a new action drops
-// every snapshot ahead of the current one.
+// state: undo goes back one snapshot, redo forward one, a new action drops
+// every snapshot ahead of the current one, and the actions of a group make one
+// snapshot. Sessions also open and close groups and mark the clean state.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/Classify.h"
@@ -25,6 +27,11 @@
 #include "support/Render.h"
 
 namespace {
+
+// Steps of a session that are not console lines.
+constexpr std::string_view beginGroup = "[begin group]";
+constexpr std::string_view endGroup = "[end group]";
+constexpr std::string_view markClean = "[mark clean]";
 
 struct Snapshot {
     std::vector<std::int32_t> numbers;
@@ -68,6 +75,16 @@ public:
         }
     }
 
+    void begin() { ++openGroups; }
+    void end()
+    {
+        --openGroups;
+        grouped = grouped && openGroups != 0;
+    }
+    void mark() { clean = current; }
+
+    [[nodiscard]] bool groupOpen() const { return openGroups != 0; }
+    [[nodiscard]] bool isClean() const { return clean == current; }
     [[nodiscard]] const Snapshot& state() const { return snapshots[current]; }
     [[nodiscard]] std::size_t undoable() const { return current; }
     [[nodiscard]] std::size_t redoable() const { return snapshots.size() - 1 - current; }
@@ -83,16 +100,64 @@ private:
         return static_cast<std::int32_t>(reduced);
     }
 
+    // A new step, or within a group the group's one step so far, replaced.
     void record(const Snapshot& next)
     {
+        if (grouped) {
+            snapshots.back() = next;
+            return;
+        }
+        if (clean > current) {
+            clean = never;
+        }
         snapshots.resize(current + 1);
         snapshots.push_back(next);
         ++current;
+        grouped = openGroups != 0;
     }
+
+    static constexpr std::size_t never = static_cast<std::size_t>(-1);
 
     std::vector<Snapshot> snapshots{Snapshot{}};
     std::size_t current = 0;
+    std::size_t clean = 0;
+    std::size_t openGroups = 0;
+    bool grouped = false; // the open group has made its snapshot
 };
+
+// Applies one step of a session to the real history and models and to the
+// model alike. A step that would misuse the history (undo, redo or marking
+// with a group open, an unmatched end), as a shrunk session may hold, is
+// skipped: returns false.
+bool applyStep(const std::string& step, Numbers& numbers, SnapshotModel& model)
+{
+    if (step == beginGroup) {
+        undoFrontEnd.beginGroup();
+        model.begin();
+        return true;
+    }
+    if (step == endGroup || step == markClean) {
+        if (model.groupOpen() != (step == endGroup)) {
+            return false;
+        }
+        if (step == endGroup) {
+            undoFrontEnd.endGroup();
+            model.end();
+        } else {
+            undoFrontEnd.markClean();
+            model.mark();
+        }
+        return true;
+    }
+    std::int32_t unused = 0;
+    const LineKind kind = classify(step.c_str(), unused);
+    if (model.groupOpen() && (kind == LineKind::Undo || kind == LineKind::Redo)) {
+        return false;
+    }
+    perform(step, numbers);
+    model.perform(step);
+    return true;
+}
 
 // Where the real program first departs from the model, or nothing.
 std::optional<std::string> firstMismatch(const std::vector<std::string>& session)
@@ -105,8 +170,9 @@ std::optional<std::string> firstMismatch(const std::vector<std::string>& session
     std::optional<std::string> mismatch;
     for (std::size_t i = 0; i < session.size() && !mismatch; ++i) {
         const HistoryShape before = historyShape();
-        perform(session[i], numbers);
-        model.perform(session[i]);
+        if (!applyStep(session[i], numbers, model)) {
+            continue;
+        }
         std::ostringstream what;
         if (render(numbers.stack()) != render(model.state().numbers)) {
             what << "numbers are [" << render(numbers.stack()) << "], expected [" << render(model.state().numbers)
@@ -117,6 +183,8 @@ std::optional<std::string> firstMismatch(const std::vector<std::string>& session
         } else if (historyShape().undo != model.undoable() || historyShape().redo != model.redoable()) {
             what << "history holds " << historyShape().undo << " to undo and " << historyShape().redo
                  << " to redo, expected " << model.undoable() << " and " << model.redoable();
+        } else if (undoFrontEnd.isClean() != model.isClean()) {
+            what << "history is " << (undoFrontEnd.isClean() ? "clean" : "not clean") << ", expected otherwise";
         } else if (const std::string violation = historyViolation(numbers, before); !violation.empty()) {
             what << violation;
         }
@@ -159,9 +227,29 @@ std::vector<std::string> randomSession(std::uint32_t seed)
         return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
     };
     std::vector<std::string> session;
+    std::size_t openGroups = 0;
     const auto length = std::uniform_int_distribution<std::size_t>(1, 40)(random);
     for (std::size_t i = 0; i < length; ++i) {
-        switch (std::uniform_int_distribution<int>(0, 9)(random)) {
+        const int choice = std::uniform_int_distribution<int>(0, 12)(random);
+        if (choice >= 10) {
+            // Groups nest up to three deep; the clean mark is set between groups.
+            if (choice == 10 && openGroups < 3) {
+                session.emplace_back(beginGroup);
+                ++openGroups;
+            } else if (openGroups > 0) {
+                session.emplace_back(endGroup);
+                --openGroups;
+            } else {
+                session.emplace_back(markClean);
+            }
+            continue;
+        }
+        if (openGroups > 0 && choice >= 5) {
+            session.emplace_back(endGroup); // undo and redo wait for the group to close
+            --openGroups;
+            continue;
+        }
+        switch (choice) {
         case 0:
         case 1:
             session.push_back(random() % 2 == 0 ? pick(numbers) : std::to_string(random()));
@@ -183,7 +271,8 @@ std::vector<std::string> randomSession(std::uint32_t seed)
             break;
         }
     }
-    // Then undo everything and redo it all again.
+    // Then close what is open, undo everything and redo it all again.
+    session.insert(session.end(), openGroups, std::string(endGroup));
     session.insert(session.end(), length, "U");
     session.insert(session.end(), length, "R");
     return session;

@@ -12,7 +12,8 @@
 #include "models/StrClassUndoer.h"
 #include "undo/UndoFrontEnd.h"
 
-// The lengths of the history's undo and redo lists.
+// The steps of the history in effect and waiting to be redone: one per entry
+// of its lists unless groups join several.
 struct HistoryShape {
     std::size_t undo = 0;
     std::size_t redo = 0;
@@ -20,14 +21,14 @@ struct HistoryShape {
 
 inline HistoryShape historyShape()
 {
-    return {undoFrontEnd.undoHistory().size(), undoFrontEnd.redoHistory().size()};
+    return {undoFrontEnd.undoSteps(), undoFrontEnd.redoSteps()};
 }
 
 // Checks the invariants of `undoFrontEnd` against the records of its two
 // undoers, `numbers` and `strClassUndoer`, and the step from `before` to now:
-// one line leaves the lists as they were, records a new action (one more
-// entry to undo, nothing to redo), undoes or redoes one entry. Returns an empty
-// string when everything holds, otherwise what is broken.
+// one line or group operation leaves the steps as they were, records a new
+// step (one more to undo, nothing to redo), undoes or redoes one step. Returns
+// an empty string when everything holds, otherwise what is broken.
 inline std::string historyViolation(const Numbers& numbers, HistoryShape before)
 {
     const auto& undoers = undoFrontEnd.registeredUndoers();
@@ -63,13 +64,17 @@ inline std::string historyViolation(const Numbers& numbers, HistoryShape before)
     if (entries(redoList, &strClassUndoer) != strClassUndoer.redoRecords().size()) {
         return "redo entries of the strings differ from the undone strings";
     }
+    if (undoFrontEnd.undoSteps() > undoList.size() || undoFrontEnd.redoSteps() > redoList.size() ||
+        (undoFrontEnd.undoSteps() == 0) != undoList.empty() || (undoFrontEnd.redoSteps() == 0) != redoList.empty()) {
+        return "the steps do not fit the entries";
+    }
     const HistoryShape after = historyShape();
     const bool unchanged = after.undo == before.undo && after.redo == before.redo;
     const bool newAction = after.undo == before.undo + 1 && after.redo == 0;
     const bool undone = before.undo > 0 && after.undo == before.undo - 1 && after.redo == before.redo + 1;
     const bool redone = before.redo > 0 && after.undo == before.undo + 1 && after.redo == before.redo - 1;
     if (!unchanged && !newAction && !undone && !redone) {
-        return "the history changed in a way no single line can change it";
+        return "the history changed in a way no single operation can change it";
     }
     return {};
 }
