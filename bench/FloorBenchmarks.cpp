@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The history against its floor and against a one-list design
-// (FloorHistory.h), scenario by scenario and side by side in one run:
-// `bench/floor_ratios.py` reports the ratios.
+// (FloorHistory.h), scenario by scenario and side by side in one run, and the
+// same scenarios in groups of ten: `bench/floor_ratios.py` reports the ratios.
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +87,88 @@ void mix(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// The same three scenarios with the actions in groups of ten, each group one
+// step: the history alone, per action.
+constexpr std::size_t groupSize = 10;
+
+void pushGrouped(benchmark::State& state)
+{
+    for (auto _ : state) {
+        UndoFrontEnd history;
+        for (std::size_t i = 0; i < actions(state); ++i) {
+            if (i % groupSize == 0) {
+                history.beginGroup();
+            }
+            history.addUndo(i % 2 == 0 ? &first : &second);
+            if (i % groupSize == groupSize - 1) {
+                history.endGroup();
+            }
+        }
+        benchmark::DoNotOptimize(&history);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void undoRedoAllGrouped(benchmark::State& state)
+{
+    UndoFrontEnd history;
+    for (std::size_t i = 0; i < actions(state); i += groupSize) {
+        history.beginGroup();
+        for (std::size_t j = 0; j < groupSize; ++j) {
+            history.addUndo(j % 2 == 0 ? &first : &second);
+        }
+        history.endGroup();
+    }
+    const std::size_t steps = history.undoSteps();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < steps; ++i) {
+            history.undo();
+        }
+        for (std::size_t i = 0; i < steps; ++i) {
+            history.redo();
+        }
+        benchmark::DoNotOptimize(&history);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
+}
+
+// The mix's pattern, each new action a group of ten; undos and redos take
+// whole groups, so each counts as ten actions.
+void mixGrouped(benchmark::State& state)
+{
+    constexpr std::string_view pattern = "ABUAUURBUUURRRAB";
+    for (auto _ : state) {
+        UndoFrontEnd history;
+        for (std::size_t i = 0; i < actions(state); i += groupSize) {
+            switch (pattern[(i / groupSize) % pattern.size()]) {
+            case 'A':
+            case 'B':
+                history.beginGroup();
+                for (std::size_t j = 0; j < groupSize; ++j) {
+                    history.addUndo(j % 2 == 0 ? &first : &second);
+                }
+                history.endGroup();
+                break;
+            case 'U':
+                history.undo();
+                break;
+            default:
+                history.redo();
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(&history);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(pushGrouped)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
+BENCHMARK(undoRedoAllGrouped)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
+BENCHMARK(mixGrouped)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 
 #define UNDO_DEMO_FLOOR_BENCHMARK(scenario)                                                                            \
     BENCHMARK_TEMPLATE(scenario, UndoFrontEnd)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);                              \

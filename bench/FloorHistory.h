@@ -7,48 +7,68 @@
 
 #include "undo/Undo.h"
 
-// What every new action costs whatever the history: `undoer` registered once,
-// then `clearRedo` on every registered undoer.
-inline void registerAndClearRedo(std::vector<Undo*>& undoers, Undo* undoer)
+// What every new action costs whatever the history, once its entry is in
+// `entries`: `undoer` registered once (the entry taken off again if that
+// fails), then `clearRedo` on every registered undoer.
+inline void registerAndClearRedo(std::vector<Undo*>& undoers, std::vector<Undo*>& entries, Undo* undoer)
 {
     if (std::find(undoers.begin(), undoers.end(), undoer) == undoers.end()) {
-        undoers.push_back(undoer);
+        try {
+            undoers.push_back(undoer);
+        } catch (...) {
+            entries.pop_back();
+            throw;
+        }
     }
     for (Undo* registered : undoers) {
         registered->clearRedo();
     }
 }
 
+// Moves the last entry of `from` to `to` around the undoer's call, with the
+// strong guarantee at no cost until something throws: the entry is appended
+// before the call (the only allocation) and taken off again if the call throws.
+template <typename Perform>
+void moveLastEntry(std::vector<Undo*>& from, std::vector<Undo*>& to, Perform perform)
+{
+    Undo* undoer = from.back();
+    to.push_back(undoer);
+    try {
+        perform(*undoer);
+    } catch (...) {
+        to.pop_back();
+        throw;
+    }
+    from.pop_back();
+}
+
 // The least any history can do through the same `Undo` interface while
 // keeping the framework's contract, all inline: an undoer is registered once;
 // each new action calls `clearRedo` on every registered undoer and discards
 // the redo history; an undo or a redo moves one pointer between the two
-// histories and makes one virtual call. For benchmarks only: the real history
-// is `UndoFrontEnd`.
+// histories and makes one virtual call; an operation that throws changes
+// nothing (or, when the undoer threw, leaves the entry where it was). For
+// benchmarks only: the real history is `UndoFrontEnd`.
 class FloorHistory {
 public:
     void addUndo(Undo* undoer)
     {
-        registerAndClearRedo(undoers, undoer);
-        redoable.clear();
         undoable.push_back(undoer);
+        registerAndClearRedo(undoers, undoable, undoer);
+        redoable.clear();
     }
 
     void undo()
     {
         if (!undoable.empty()) {
-            undoable.back()->undo();
-            redoable.push_back(undoable.back());
-            undoable.pop_back();
+            moveLastEntry(undoable, redoable, [](Undo& undoer) { undoer.undo(); });
         }
     }
 
     void redo()
     {
         if (!redoable.empty()) {
-            redoable.back()->redo();
-            undoable.push_back(redoable.back());
-            redoable.pop_back();
+            moveLastEntry(redoable, undoable, [](Undo& undoer) { undoer.redo(); });
         }
     }
 
@@ -63,12 +83,14 @@ private:
 // beyond the cursor wait to be redone.
 class CursorHistory {
 public:
+    // Appended first, so that a failure changes nothing; then moved down over
+    // the entries that waited to be redone.
     void addUndo(Undo* undoer)
     {
-        registerAndClearRedo(undoers, undoer);
-        entries.resize(inEffect);
         entries.push_back(undoer);
-        ++inEffect;
+        registerAndClearRedo(undoers, entries, undoer);
+        entries[inEffect] = undoer;
+        entries.resize(++inEffect);
     }
 
     void undo()

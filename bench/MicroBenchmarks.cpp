@@ -103,6 +103,23 @@ void addUndoAtDepth(benchmark::State& state)
 }
 BENCHMARK(addUndoAtDepth)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 
+// An undo and a new action with K undoers registered: each new action calls
+// `clearRedo` on every one of them, so the time grows with K.
+void addUndoWithUndoers(benchmark::State& state)
+{
+    std::vector<NoopUndoer> undoers(static_cast<std::size_t>(state.range(0)));
+    UndoFrontEnd history;
+    for (NoopUndoer& undoer : undoers) {
+        history.addUndo(&undoer);
+    }
+    for (auto _ : state) {
+        history.undo();
+        history.addUndo(&undoers.front());
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(addUndoWithUndoers)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Arg(64);
+
 // Pushes N numbers, adds them pairwise and subtracts, undoes everything and
 // redoes everything.
 void numbersCycle(benchmark::State& state)

@@ -4,7 +4,8 @@
 (FloorBenchmarks.cpp) in one process, repetitions randomly interleaved so that
 each history meets the allocator in the same states, and prints for every
 scenario and size the median time per operation of UndoFrontEnd, of
-FloorHistory and of CursorHistory, and the ratios to UndoFrontEnd's.
+FloorHistory and of CursorHistory, the ratios to UndoFrontEnd's, and
+UndoFrontEnd's time per action with the actions in groups of ten.
 
 Usage: floor_ratios.py [--build build/release] [--repetitions 15]
 Build first: cmake --preset release && cmake --build --preset release"""
@@ -23,7 +24,7 @@ def main():
     args = parser.parse_args()
     run = subprocess.run(
         [os.path.join(args.build, "bench", "micro-benchmarks"),
-         "--benchmark_filter=^(push|undoRedoAll|mix)<",
+         "--benchmark_filter=^(push|undoRedoAll|mix)(<|Grouped/)",
          f"--benchmark_repetitions={args.repetitions}",
          "--benchmark_enable_random_interleaving=true",
          "--benchmark_report_aggregates_only=true",
@@ -34,17 +35,21 @@ def main():
     for row in json.loads(run.stdout)["benchmarks"]:
         if row.get("aggregate_name") != "median":
             continue
-        scenario, history, size = re.match(r"(\w+)<(\w+)>/(\d+)", row["run_name"]).groups()
+        grouped = re.match(r"(\w+)Grouped/(\d+)", row["run_name"])
+        if grouped:
+            scenario, history, size = grouped.group(1), "Grouped", grouped.group(2)
+        else:
+            scenario, history, size = re.match(r"(\w+)<(\w+)>/(\d+)", row["run_name"]).groups()
         items = float(row["items_per_second"])
         medians[(scenario, int(size), history)] = 1e9 / items  # ns per operation
     print(f"{'scenario':12} {'actions':>9} {'front end ns':>12} {'floor ns':>9} {'cursor ns':>10}"
-          f" {'front end/floor':>15} {'front end/cursor':>16}")
+          f" {'front end/floor':>15} {'front end/cursor':>16} {'grouped ns':>10}")
     for scenario in ("push", "undoRedoAll", "mix"):
         for size in (1_000, 100_000, 1_000_000):
-            ours, floor, cursor = (medians[(scenario, size, h)]
-                                   for h in ("UndoFrontEnd", "FloorHistory", "CursorHistory"))
+            ours, floor, cursor, grouped = (medians[(scenario, size, h)]
+                                            for h in ("UndoFrontEnd", "FloorHistory", "CursorHistory", "Grouped"))
             print(f"{scenario:12} {size:9} {ours:12.2f} {floor:9.2f} {cursor:10.2f}"
-                  f" {ours / floor:15.3f} {ours / cursor:16.3f}")
+                  f" {ours / floor:15.3f} {ours / cursor:16.3f} {grouped:10.2f}")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # `cmake --install` puts the program in bin/, its manual page in man1/, its
-# changelog and license in the documentation folder, and the
+# changelog, license and the framework's guide in the documentation folder, and the
 # framework (library, headers, a CMake package and a pkg-config file) where
 # other projects find it: find_package(UndoFramework CONFIG REQUIRED), or
 # pkg-config undoframework.
@@ -35,6 +35,8 @@ if(PROJECT_IS_TOP_LEVEL)
     install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# The guide for adopting the framework.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/framework.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(UNDO_FRAMEWORK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/UndoFramework)
 install(TARGETS undoframework EXPORT UndoFrameworkTargets

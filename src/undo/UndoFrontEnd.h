@@ -13,6 +13,17 @@
 
 #include "undo/Undo.h"
 
+// Keeps the history's rare paths (groups, the listener, a first
+// registration) out of its inline operations, so that the common path stays
+// a few instructions with nothing to save and restore around it.
+#if defined(__GNUC__)
+#define UNDO_RARELY __attribute__((noinline, cold))
+#elif defined(_MSC_VER)
+#define UNDO_RARELY __declspec(noinline)
+#else
+#define UNDO_RARELY
+#endif
+
 // An undo/redo history over every undoer at once; `undoFrontEnd` below is the
 // program's one history.
 //
@@ -91,14 +102,16 @@ public:
         assert(undoer != nullptr);
         [[maybe_unused]] const ChangeGuard guard(busy);
         undoList.push_back(undoer); // the one allocation, before anything changed
-        if (!isRegistered(undoer)) {
+        if (!isRegistered(undoer)) [[unlikely]] {
             registerLast(undoer);
         }
         clearEveryRedo();
-        discardRedo(undoList.size() - 1);
-        if (openDepth == 0 && (stepLimit != 0 || listener)) {
-            forgetBeyondLimit();
-            notify();
+        redoList.clear();
+        if (cleanPosition >= undoList.size()) {
+            cleanPosition = unreachable; // the mark was among the steps to redo
+        }
+        if (rare || stepLimit != 0) [[unlikely]] {
+            addedRarely();
         }
     }
 
@@ -111,15 +124,14 @@ public:
     {
         [[maybe_unused]] const ChangeGuard guard(busy);
         assert(openDepth == 0 && "undo or redo with a group open");
-        if (undoList.empty() || openDepth != 0) {
+        if (undoList.empty()) {
             return;
         }
-        if (topIsGroup(undoList, undoGroups, forgottenEntries)) {
-            moveGroup(undoList, undoGroups, redoList, redoGroups, 0, [](Undo& undoer) { undoer.undo(); });
+        if (rare) [[unlikely]] {
+            undoRarely();
         } else {
             moveLast(undoList, redoList, [](Undo& undoer) { undoer.undo(); });
         }
-        notify();
     }
 
     // Performs again the most recently undone step: calls `redo` on the
@@ -132,16 +144,14 @@ public:
     {
         [[maybe_unused]] const ChangeGuard guard(busy);
         assert(openDepth == 0 && "undo or redo with a group open");
-        if (redoList.empty() || openDepth != 0) {
+        if (redoList.empty()) {
             return;
         }
-        if (topIsGroup(redoList, redoGroups, 0)) {
-            moveGroup(
-                redoList, redoGroups, undoList, undoGroups, forgottenEntries, [](Undo& undoer) { undoer.redo(); });
+        if (rare) [[unlikely]] {
+            redoRarely();
         } else {
             moveLast(redoList, undoList, [](Undo& undoer) { undoer.redo(); });
         }
-        notify();
     }
 
     // Opens a group: the actions recorded until the matching `endGroup`
@@ -157,6 +167,7 @@ public:
             undoGroups.records.push_back(Group{forgottenEntries + undoList.size(), 0, std::string(label)});
         }
         ++openDepth;
+        rare = true;
     }
 
     // Closes the innermost open group. Closing the outermost makes its actions
@@ -179,6 +190,7 @@ public:
             group.size = size;
             undoGroups.entries += size;
         }
+        noteRareState();
         const bool forgot = forgetBeyondLimit();
         if (size != 0 || forgot) {
             notify();
@@ -316,6 +328,7 @@ public:
     {
         [[maybe_unused]] const ChangeGuard guard(busy);
         listener = newListener ? std::make_unique<Listener>(std::move(newListener)) : nullptr;
+        noteRareState();
     }
 
     // Read-only views of the three lists, oldest entry first.
@@ -453,9 +466,58 @@ private:
         return false;
     }
 
+    // Whether anything beyond ungrouped steps is in use: a group open or on
+    // either side, or a listener. `rare` may be true when none is, never false
+    // when one is: the rare paths handle every case.
+    void noteRareState() noexcept
+    {
+        rare = openDepth != 0 || !undoGroups.records.empty() || !redoGroups.records.empty() || listener != nullptr;
+    }
+
+    UNDO_RARELY void undoRarely()
+    {
+        if (openDepth != 0) {
+            return;
+        }
+        if (topIsGroup(undoList, undoGroups, forgottenEntries)) {
+            moveGroup(undoList, undoGroups, redoList, redoGroups, 0, [](Undo& undoer) { undoer.undo(); });
+        } else {
+            moveLast(undoList, redoList, [](Undo& undoer) { undoer.undo(); });
+        }
+        notify();
+    }
+
+    UNDO_RARELY void redoRarely()
+    {
+        if (openDepth != 0) {
+            return;
+        }
+        if (topIsGroup(redoList, redoGroups, 0)) {
+            moveGroup(
+                redoList, redoGroups, undoList, undoGroups, forgottenEntries, [](Undo& undoer) { undoer.redo(); });
+        } else {
+            moveLast(redoList, undoList, [](Undo& undoer) { undoer.redo(); });
+        }
+        notify();
+    }
+
+    // The rest of a new action when groups, a limit or a listener are in use:
+    // the redo side's groups go, then, outside a group, the limit forgets
+    // what it must and the listener is called.
+    UNDO_RARELY void addedRarely() noexcept
+    {
+        redoGroups.records.clear();
+        redoGroups.entries = 0;
+        noteRareState();
+        if (openDepth == 0) {
+            forgetBeyondLimit();
+            notify();
+        }
+    }
+
     // Registers `undoer`, whose entry is already on top of `undoList`; if
     // that fails, the entry is taken off again.
-    void registerLast(Undo* undoer)
+    UNDO_RARELY void registerLast(Undo* undoer)
     {
         try {
             undoers.push_back(undoer);
@@ -479,6 +541,7 @@ private:
         redoList.clear();
         redoGroups.records.clear();
         redoGroups.entries = 0;
+        noteRareState();
         if (cleanPosition > inEffect) {
             cleanPosition = unreachable;
         }
@@ -522,6 +585,7 @@ private:
         undoGroups.records.erase(
             undoGroups.records.begin(), undoGroups.records.begin() + static_cast<std::ptrdiff_t>(groups));
         forgottenEntries += entries;
+        noteRareState();
         if (cleanPosition != unreachable) {
             cleanPosition = cleanPosition < entries ? unreachable : cleanPosition - entries;
         }
@@ -529,9 +593,14 @@ private:
 
     void notify() const noexcept
     {
-        if (listener) {
-            (*listener)(*this);
+        if (listener) [[unlikely]] {
+            callListener();
         }
+    }
+
+    UNDO_RARELY void callListener() const noexcept
+    {
+        (*listener)(*this);
     }
 
     void swap(UndoFrontEnd& other) noexcept
@@ -547,6 +616,7 @@ private:
         swap(cleanPosition, other.cleanPosition);
         swap(stepLimit, other.stepLimit);
         swap(listener, other.listener);
+        swap(rare, other.rare);
         swap(busy, other.busy);
     }
 
@@ -565,6 +635,8 @@ private:
     std::size_t stepLimit = 0;
     // Behind a pointer, so that an empty history stays constant-initialisable.
     std::unique_ptr<Listener> listener;
+    // Whether groups or a listener are in use (see noteRareState).
+    bool rare = false;
     // Set while an operation that changes the history runs (assertions only).
     bool busy = false;
 };

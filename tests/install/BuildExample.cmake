@@ -2,12 +2,13 @@
 # Installs the build in BUILD_DIR into a fresh prefix, then configures, builds
 # and runs the example project in SOURCE_DIR against that prefix alone, the way
 # a user's project would use the framework:
-# - its demo program, through EMULATOR when cross-compiling, must print
-#   exactly the round of add, undo and redo it makes;
+# - its program DEMO, through EMULATOR when cross-compiling, must print
+#   exactly the example's expected-output.txt;
 # - with EXAMPLE_TESTS, its own tests must pass;
 # - EXAMPLE_SHARED makes its library shared, over whatever the prefix holds;
-# - with PKG_CONFIG, the same sources are compiled once more with nothing but
-#   the flags that `pkg-config --cflags --libs undoframework` gives;
+# - with PKG_CONFIG, the same sources (its tests aside) are compiled once more
+#   with nothing but the flags that `pkg-config --cflags --libs undoframework`
+#   gives;
 # - with FRAMEWORK_SOURCE_DIR, the framework is first built shared from there
 #   (into WORK_DIR, in place of BUILD_DIR), and the installed program must
 #   start and run with no help from the environment.
@@ -21,7 +22,7 @@ function(run)
     endif()
 endfunction()
 
-set(expected "after undo: apples 3, pears 0\nafter redo: apples 3, pears 10\nafter two more undos: apples 3, pears 0\n")
+file(READ ${SOURCE_DIR}/expected-output.txt expected)
 
 function(expect_demo_output program)
     execute_process(COMMAND ${EMULATOR} ${program} OUTPUT_VARIABLE output RESULT_VARIABLE status)
@@ -79,8 +80,8 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build ${compiler}
     -DCMAKE_PREFIX_PATH=${prefix}
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-expect_demo_output(${WORK_DIR}/build/counter-demo${EXE_SUFFIX})
-if(EXAMPLE_TESTS)
+expect_demo_output(${WORK_DIR}/build/${DEMO}${EXE_SUFFIX})
+if(EXAMPLE_TESTS AND EXISTS ${WORK_DIR}/build/CTestTestfile.cmake)
     run(${CTEST} --test-dir ${WORK_DIR}/build --output-on-failure)
 endif()
 
@@ -95,7 +96,8 @@ if(PKG_CONFIG)
     endif()
     separate_arguments(flags UNIX_COMMAND "${flags}")
     separate_arguments(cxxFlags UNIX_COMMAND "${CXX_FLAGS} ${LINKER_FLAGS}")
-    run(${CXX} ${cxxFlags} -std=c++20 ${SOURCE_DIR}/Counter.cpp ${SOURCE_DIR}/main.cpp ${flags}
-        -o ${WORK_DIR}/counter-demo-pkg-config${EXE_SUFFIX})
-    expect_demo_output(${WORK_DIR}/counter-demo-pkg-config${EXE_SUFFIX})
+    file(GLOB sources ${SOURCE_DIR}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "Test\\.cpp$")
+    run(${CXX} ${cxxFlags} -std=c++20 ${sources} ${flags} -o ${WORK_DIR}/${DEMO}-pkg-config${EXE_SUFFIX})
+    expect_demo_output(${WORK_DIR}/${DEMO}-pkg-config${EXE_SUFFIX})
 endif()

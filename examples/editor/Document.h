@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <undo/UndoFrontEnd.h>
+
+#include "Bookmarks.h"
+#include "TextModel.h"
+
+// One open document: its own history and the two models that record into
+// it, so that undo in one document never touches another. Destroying a
+// document destroys its models and its history together and leaves every
+// other document whole.
+class Document {
+public:
+    explicit Document(std::string name) : fileName(std::move(name)) {}
+
+    // The models hold the document's history by reference.
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // "Insert heading": the heading goes on top and the bookmarks move down
+    // with the text, one step of both models.
+    void insertHeading(std::string_view heading);
+
+    // "Save": the current state is what is on disk.
+    void save() { steps.markClean(); }
+
+    // "New document": forgets every step and starts over, empty and saved.
+    void startOver(std::string name);
+
+    // The window's title: the name, marked while there are unsaved changes.
+    [[nodiscard]] std::string title() const { return fileName + (steps.isClean() ? "" : " *"); }
+
+    // The Edit menu's two entries, labelled with the step they would take.
+    [[nodiscard]] std::string undoMenuEntry() const;
+    [[nodiscard]] std::string redoMenuEntry() const;
+
+    [[nodiscard]] UndoFrontEnd& history() { return steps; }
+    [[nodiscard]] TextModel& text() { return body; }
+    [[nodiscard]] const TextModel& text() const { return body; }
+    [[nodiscard]] Bookmarks& bookmarks() { return marks; }
+
+private:
+    std::string fileName;
+    // Declared before the models: built before them and destroyed after them.
+    UndoFrontEnd steps;
+    TextModel body{steps};
+    Bookmarks marks{steps};
+};
