@@ -215,7 +215,7 @@ BENCHMARK(stringListing);
 void bareWrites(benchmark::State& state)
 {
     const std::string line = "numbers[999]: 2145335517\n";
-    const DescriptorSink& sink = devNull();
+    DescriptorSink& sink = devNull();
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
             sink.write(line);

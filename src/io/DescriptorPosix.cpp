@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "io/Descriptor.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <poll.h>
@@ -8,34 +9,55 @@
 
 namespace {
 
-// Waits until `descriptor` is ready for `events`. False when it cannot be
-// waited on, which the caller treats like the error of the call it retries.
-bool waitFor(int descriptor, short events)
+bool wouldBlock(int error)
 {
-    pollfd watched{descriptor, events, 0};
-    for (;;) {
-        const int ready = ::poll(&watched, 1, -1);
-        if (ready > 0) {
-            // Ready, or in error or hung up: the next call says which.
-            return true;
-        }
-        if (ready < 0 && errno != EINTR) {
-            return false;
-        }
-    }
+    return error == EAGAIN || error == EWOULDBLOCK;
 }
 
-// Whether a call on `descriptor` that failed with `errno` should be made
-// again: it was interrupted, or it would have blocked and the descriptor is
-// now ready for `events`. Every other error is final.
-bool retry(int descriptor, short events)
-{
-    const int error = errno;
-    if (error == EINTR) {
-        return true;
+// The waits between attempts of a call that would block. No wait is without a
+// bound: each lasts at most a delay that doubles, from 1 ms to 1 s, while the
+// call makes no progress, and then the call is made again and its result
+// decides. A descriptor that `poll` reports ready is served at once.
+class Waiter {
+public:
+    Waiter(int descriptor, short events) : watched{descriptor, events, 0} {}
+
+    // Returns when the call is worth making again.
+    void wait()
+    {
+        watched.revents = 0;
+        const int ready = ::poll(&watched, 1, delay);
+        if (ready < 0 && errno == EINTR) {
+            return;
+        }
+        if (ready > 0 && (watched.revents & watched.events) != 0 && !doubted) {
+            doubted = true; // until the call makes progress
+            return;
+        }
+        if (ready != 0) {
+            // Woken by an error or a hang-up alone, by a readiness that the
+            // call did not bear out, or `poll` failed: sleep instead, so that
+            // a descriptor stuck in that state costs no CPU.
+            static_cast<void>(::poll(nullptr, 0, delay));
+        }
+        delay = std::min(delay * 2, longest);
     }
-    return (error == EAGAIN || error == EWOULDBLOCK) && waitFor(descriptor, events);
-}
+
+    // The call made progress: the next wait starts short again.
+    void progressed()
+    {
+        delay = shortest;
+        doubted = false;
+    }
+
+private:
+    static constexpr int shortest = 1; // milliseconds
+    static constexpr int longest = 1000;
+
+    pollfd watched;
+    int delay = shortest;
+    bool doubted = false;
+};
 
 } // namespace
 
@@ -44,15 +66,29 @@ DescriptorSink DescriptorSink::standardOutput()
     return DescriptorSink(STDOUT_FILENO);
 }
 
-void DescriptorSink::write(std::string_view bytes) const
+void DescriptorSink::write(std::string_view bytes)
 {
+    if (readerGone) {
+        return;
+    }
+    Waiter waiter(descriptor, POLLOUT);
     while (!bytes.empty()) {
         const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written == 0 || !retry(descriptor, POLLOUT)) {
-            return;
+            waiter.progressed();
+            continue;
         }
+        const int error = written < 0 ? errno : 0;
+        if (error == EINTR) {
+            continue;
+        }
+        if (wouldBlock(error)) {
+            waiter.wait();
+            continue;
+        }
+        readerGone = error == EPIPE || error == ECONNRESET;
+        return; // the rest of the piece is dropped
     }
 }
 
@@ -63,13 +99,22 @@ DescriptorSource DescriptorSource::standardInput()
 
 std::size_t DescriptorSource::read(std::span<char> block) const
 {
+    if (output != nullptr && output->readerHasGone()) {
+        return 0;
+    }
+    Waiter waiter(descriptor, POLLIN);
     for (;;) {
         const ssize_t got = ::read(descriptor, block.data(), block.size());
         if (got >= 0) {
             return static_cast<std::size_t>(got);
         }
-        if (!retry(descriptor, POLLIN)) {
-            return 0;
+        const int error = errno;
+        if (error == EINTR) {
+            continue;
         }
+        if (!wouldBlock(error)) {
+            return 0; // an error ends the input
+        }
+        waiter.wait();
     }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "io/Descriptor.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 
@@ -26,11 +27,15 @@ DescriptorSink DescriptorSink::standardOutput()
     return DescriptorSink(_fileno(stdout));
 }
 
-void DescriptorSink::write(std::string_view bytes) const
+void DescriptorSink::write(std::string_view bytes)
 {
+    if (readerGone) {
+        return;
+    }
     while (!bytes.empty()) {
         const int written = _write(descriptor, bytes.data(), chunk(bytes.size()));
         if (written <= 0) {
+            readerGone = written < 0 && errno == EPIPE; // a pipe whose reader closed
             return;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -44,6 +49,9 @@ DescriptorSource DescriptorSource::standardInput()
 
 std::size_t DescriptorSource::read(std::span<char> block) const
 {
+    if (output != nullptr && output->readerHasGone()) {
+        return 0;
+    }
     const int got = _read(descriptor, block.data(), chunk(block.size()));
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }

@@ -8,8 +8,11 @@ Usage: hostile_input.py PROGRAM CASE"""
 import os
 import pty
 import random
+import resource
+import socket
 import subprocess
 import sys
+import tempfile
 import termios
 import threading
 import time
@@ -269,10 +272,112 @@ def terminal_nonblocking(program):
     expect(shown, expected.replace(b"\r\n", b"\n"), "non-blocking terminal for input and output")
 
 
+# Waits that always end: a descriptor in error costs no CPU, a peer that
+# stops reading and a reader that goes away end the program, and a file-size
+# limit is a write error like any other.
+
+def cpu_seconds(pid):
+    """User and system time of a running process, from /proc."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def read_until(sock, marker, what):
+    """Reads from a blocking socket until `marker` has arrived."""
+    got = b""
+    deadline = time.monotonic() + PATIENCE
+    while marker not in got:
+        chunk = sock.recv(65536)
+        if not chunk or time.monotonic() > deadline:
+            sys.exit(f"{what}: no {marker!r} in {got!r}")
+        got += chunk
+    return got
+
+
+def socket_error_queue(program):
+    # Every write leaves a send timestamp in the socket's error queue, which
+    # nobody reads: poll reports an error at once while the calls would block.
+    timestamping = 1 << 1 | 1 << 4 | 1 << 11  # TX software, software reports, timestamp only
+    with socket.create_server(("127.0.0.1", 0)) as server:
+        user = socket.create_connection(server.getsockname())
+        own, _ = server.accept()
+    own.setsockopt(socket.SOL_SOCKET, getattr(socket, "SO_TIMESTAMPING", 37), timestamping)
+    own.setblocking(False)
+    process = subprocess.Popen([program], stdin=own, stdout=own, stderr=subprocess.PIPE)
+    own.close()
+    banner = read_until(user, PROMPT, "a socket with a full error queue")
+    before = cpu_seconds(process.pid)
+    time.sleep(2)
+    spent = cpu_seconds(process.pid) - before
+    user.sendall(b"5\n\n")
+    out = banner + read_until(user, number_listing(5) + PROMPT, "a socket with a full error queue")
+    finish(process, "a socket with a full error queue")
+    user.close()
+    if spent > 0.2:
+        sys.exit(f"waiting 2 s for input on a socket in error cost {spent:.2f} s of CPU")
+    expect(listing_tail(out), PROMPT + number_listing(5) + PROMPT, "a socket with a full error queue")
+
+
+def ends_within(process, seconds, what):
+    try:
+        process.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        sys.exit(f"{what}: the program still ran {seconds} s later")
+    check_exit(process.returncode, process.stderr.read(), what)
+
+
+def peer_stops_reading(program):
+    # Output fills a Unix socket whose peer never reads and then shuts its
+    # reading side while keeping the socket open: poll never reports it, a
+    # write would fail at once.
+    own, peer = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
+    own.setblocking(False)
+    process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=own, stderr=subprocess.PIPE)
+    own.close()
+    threading.Thread(target=feed, args=(process.stdin, growing_session(400)), daemon=True).start()
+    time.sleep(1)  # the program now waits for room
+    if process.poll() is not None:
+        sys.exit("the session ended before it filled the socket")
+    peer.shutdown(socket.SHUT_RD)
+    ends_within(process, 2, "a peer that stopped reading")
+    peer.close()
+
+
+def reader_closes_early(program):
+    # yes u | undo-demo | head -c 100
+    process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    threading.Thread(target=feed, args=(process.stdin, endless(b"u\n" * 32768)), daemon=True).start()
+    head = process.stdout.read(100)
+    process.stdout.close()
+    ends_within(process, 2, "a reader that closed after 100 bytes")
+    if len(head) != 100:
+        sys.exit(f"the reader got {len(head)} bytes before closing, expected 100")
+
+
+def file_size_limit(program):
+    session = growing_session(100)
+    expected = run(program, session)
+    limit = 10 * 1024
+    with tempfile.TemporaryFile() as output:
+        process = subprocess.Popen(
+            [program], stdin=subprocess.PIPE, stdout=output, stderr=subprocess.PIPE,
+            preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+        _, err = process.communicate(session, timeout=PATIENCE)
+        check_exit(process.returncode, err, "a file-size limit")
+        output.seek(0)
+        written = output.read()
+    if len(expected) <= limit:
+        sys.exit(f"the session writes only {len(expected)} bytes, not more than the limit")
+    expect(written, expected[:limit], "output under a file-size limit")
+
+
 CASES = {f.__name__.replace("_", "-"): f for f in (
     endless_nul, endless_line, endless_random, huge_line, every_byte,
     stdin_closed, stdout_closed, stdout_full, stdout_reader_gone,
-    stdout_nonblocking, stdin_nonblocking, terminal_nonblocking)}
+    stdout_nonblocking, stdin_nonblocking, terminal_nonblocking,
+    socket_error_queue, peer_stops_reading, reader_closes_early, file_size_limit)}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:
