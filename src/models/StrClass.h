@@ -14,7 +14,7 @@
 class StrClass {
 public:
     // An empty list. Constant (constexpr) wherever std::vector's default
-    // constructor is; see `undoFrontEnd` in UndoFrontEnd.h.
+    // constructor is; see undo/ProcessWide.h.
     StrClass() = default;
 
     // Not copyable: every list reports to `strClassUndoer`, which acts on
@@ -53,6 +53,5 @@ private:
     std::vector<std::string> strings;
 };
 
-// The program's one string list, ready before any dynamic initialisation in
-// the same way as `undoFrontEnd`.
+// The program's one string list, process-wide (see undo/ProcessWide.h).
 extern StrClass strClass;

@@ -17,7 +17,7 @@
 class StrClassUndoer final : public Undo {
 public:
     // No undone strings. Constant (constexpr) wherever std::vector's default
-    // constructor is; see `undoFrontEnd` in UndoFrontEnd.h.
+    // constructor is; see undo/ProcessWide.h.
     StrClassUndoer() = default;
 
     // Reports a string just appended to `strClass` as a new action of this
@@ -42,6 +42,5 @@ private:
     std::vector<std::string> redoStrings;
 };
 
-// The program's one string undoer, ready before any dynamic initialisation in
-// the same way as `undoFrontEnd`.
+// The program's one string undoer, process-wide (see undo/ProcessWide.h).
 extern StrClassUndoer strClassUndoer;

@@ -641,13 +641,7 @@ private:
     bool busy = false;
 };
 
-// The program's one history. It is ready before any dynamic initialisation,
-// so code in any translation unit may use it from its own static
-// initialisers:
-// - with a standard library whose std::vector is constexpr (libstdc++ 12 and
-//   later, Microsoft's, libc++ 15 and later) it is `constinit`: built at
-//   compile time, before anything runs;
-// - with libc++ 14, whose std::vector is not, it is built by GCC's and
-//   Clang's `init_priority(101)`, the earliest a program may ask for: before
-//   every dynamic initialiser of ordinary priority in any translation unit.
+// The program's one history, ready before any dynamic initialisation and not
+// to be used by static destructors (why and how: src/undo/ProcessWide.h in
+// the project's sources).
 extern UndoFrontEnd undoFrontEnd;

@@ -3,7 +3,7 @@
 by its own rules: exit status 0, nothing on standard error, and for endless
 input, an end as soon as the rules say so.
 
-Usage: hostile_input.py PROGRAM CASE"""
+Usage: hostile_input.py PROGRAM CASE, or hostile_input.py --list for the cases"""
 
 import os
 import pty
@@ -380,7 +380,10 @@ CASES = {f.__name__.replace("_", "-"): f for f in (
     socket_error_queue, peer_stops_reading, reader_closes_early, file_size_limit)}
 
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--list"]:
+        print(";".join(CASES))  # a CMake list: the build adds a test for each
+        sys.exit(0)
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        sys.exit(f"usage: {sys.argv[0]} PROGRAM {{{'|'.join(CASES)}}}")
+        sys.exit(f"usage: {sys.argv[0]} PROGRAM {{{'|'.join(CASES)}}} | --list")
     CASES[sys.argv[2]](sys.argv[1])
     print(f"{sys.argv[2]}: as expected")
