@@ -1,68 +1,125 @@
 # SPDX-License-Identifier: MIT
-# `cmake --install` puts the program in bin/, its manual page in man1/, its
-# changelog, license and the framework's guide in the documentation folder, and the
-# framework (library, headers, a CMake package and a pkg-config file) where
-# other projects find it: find_package(UndoFramework CONFIG REQUIRED), or
-# pkg-config undoframework.
+# `cmake --install` puts the program in bin/ with its manual page, and the
+# framework (library, headers, a CMake package, a pkg-config file, its guide
+# and its examples) where other projects find it:
+# find_package(UndoFramework CONFIG REQUIRED), or pkg-config undoframework.
+# Three install components, one per audience and Debian package:
+#   undo_program      the program, its manual page, README, changelog, license
+#   undo_development  headers, static library or the shared library's link,
+#                     CMake package, pkg-config file, guide and examples
+#   undo_runtime      the shared library itself (BUILD_SHARED_LIBS only)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# The program and its documentation, when this is the top-level project; a
-# parent that vendors this one and asks for install rules gets the framework.
-if(PROJECT_IS_TOP_LEVEL)
-    install(TARGETS undo-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Each package's documentation folder, as Debian names them.
+set(UNDO_PROGRAM_PACKAGE undo-demo)
+set(UNDO_DEVELOPMENT_PACKAGE libundoframework-dev)
+set(UNDO_RUNTIME_PACKAGE libundoframework${UNDO_FRAMEWORK_SOVERSION})
+set(docRoot ${CMAKE_INSTALL_DATADIR}/doc)
 
-    # The manual page and the changelog are installed compressed, where gzip
-    # is there to do it (-n: the same bytes at every build).
-    find_program(GZIP gzip)
-    function(undo_demo_compressed source out)
-        get_filename_component(name ${source} NAME)
-        set(compressed ${PROJECT_BINARY_DIR}/${name}.gz)
+# The changelog and the manual page are installed compressed, where gzip is
+# there to do it (-n: the same bytes at every build).
+find_program(GZIP gzip)
+function(undo_demo_compressed source out)
+    get_filename_component(name ${source} NAME)
+    set(compressed ${PROJECT_BINARY_DIR}/${name}.gz)
+    if(GZIP)
         add_custom_command(OUTPUT ${compressed}
             COMMAND ${GZIP} -9 -n -c ${source} > ${compressed}
             DEPENDS ${source}
             VERBATIM)
         set(${out} ${compressed} PARENT_SCOPE)
-    endfunction()
-    set(manPage ${PROJECT_SOURCE_DIR}/docs/undo-demo.1)
-    set(changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
-    if(GZIP)
-        undo_demo_compressed(${manPage} manPage)
-        undo_demo_compressed(${changelog} changelog)
-        add_custom_target(undodemo_compressed_docs ALL DEPENDS ${manPage} ${changelog})
+    else()
+        set(${out} ${source} PARENT_SCOPE)
     endif()
-    install(FILES ${manPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-    install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endfunction()
+
+# The license, as each package's copyright file, and the changelog, beside
+# it in every package's documentation folder.
+undo_demo_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog changelog)
+set(compressedDocs ${changelog})
+function(undo_demo_package_docs component package)
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${docRoot}/${package} RENAME copyright
+        COMPONENT ${component})
+    install(FILES ${changelog} DESTINATION ${docRoot}/${package} COMPONENT ${component})
+endfunction()
+
+# The program and its documentation, when this is the top-level project; a
+# parent that vendors this one and asks for install rules gets the framework.
+if(PROJECT_IS_TOP_LEVEL)
+    install(TARGETS undo-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT undo_program)
+    # The manual page, with the version and date of the newest changelog entry.
+    file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog trailers REGEX "^ -- ")
+    list(GET trailers 0 newestTrailer)
+    string(REGEX MATCH "([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9])" releaseDate "${newestTrailer}")
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    list(FIND months ${CMAKE_MATCH_2} month)
+    math(EXPR month "${month} + 1" OUTPUT_FORMAT DECIMAL)
+    string(LENGTH "${month}" monthDigits)
+    string(LENGTH "${CMAKE_MATCH_1}" dayDigits)
+    set(UNDO_DEMO_RELEASE_DATE ${CMAKE_MATCH_3}-)
+    if(monthDigits EQUAL 1)
+        string(APPEND UNDO_DEMO_RELEASE_DATE 0)
+    endif()
+    string(APPEND UNDO_DEMO_RELEASE_DATE ${month}-)
+    if(dayDigits EQUAL 1)
+        string(APPEND UNDO_DEMO_RELEASE_DATE 0)
+    endif()
+    string(APPEND UNDO_DEMO_RELEASE_DATE ${CMAKE_MATCH_1})
+    configure_file(${PROJECT_SOURCE_DIR}/docs/undo-demo.1.in ${PROJECT_BINARY_DIR}/man/undo-demo.1 @ONLY)
+    undo_demo_compressed(${PROJECT_BINARY_DIR}/man/undo-demo.1 manPage)
+    list(APPEND compressedDocs ${manPage})
+    install(FILES ${manPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT undo_program)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${docRoot}/${UNDO_PROGRAM_PACKAGE}
+        COMPONENT undo_program)
+    undo_demo_package_docs(undo_program ${UNDO_PROGRAM_PACKAGE})
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
-# The guide for adopting the framework.
-install(FILES ${PROJECT_SOURCE_DIR}/docs/framework.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(GZIP)
+    add_custom_target(undodemo_compressed_docs ALL DEPENDS ${compressedDocs})
+endif()
+
+undo_demo_package_docs(undo_development ${UNDO_DEVELOPMENT_PACKAGE})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/framework.md DESTINATION ${docRoot}/${UNDO_DEVELOPMENT_PACKAGE}
+    COMPONENT undo_development)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${docRoot}/${UNDO_DEVELOPMENT_PACKAGE}/examples
+    COMPONENT undo_development)
+if(BUILD_SHARED_LIBS)
+    undo_demo_package_docs(undo_runtime ${UNDO_RUNTIME_PACKAGE})
+endif()
 
 set(UNDO_FRAMEWORK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/UndoFramework)
 install(TARGETS undoframework EXPORT UndoFrameworkTargets
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT undo_development
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT undo_runtime NAMELINK_COMPONENT undo_development
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT undo_runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/src/undo/Undo.h ${PROJECT_SOURCE_DIR}/src/undo/UndoFrontEnd.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/undo)
+        ${UNDO_FRAMEWORK_EXPORT_HEADER}
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/undo COMPONENT undo_development)
 install(EXPORT UndoFrameworkTargets
     NAMESPACE UndoFramework::
     FILE UndoFrameworkTargets.cmake
-    DESTINATION ${UNDO_FRAMEWORK_CMAKE_DIR})
+    DESTINATION ${UNDO_FRAMEWORK_CMAKE_DIR}
+    COMPONENT undo_development)
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/UndoFrameworkConfig.cmake.in
     ${PROJECT_BINARY_DIR}/UndoFrameworkConfig.cmake
     INSTALL_DESTINATION ${UNDO_FRAMEWORK_CMAKE_DIR})
-# Before 1.0, a new minor version may change the framework's interface.
+# A new minor version before 1.0 changes the interface (see UNDO_FRAMEWORK_SOVERSION).
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/UndoFrameworkConfigVersion.cmake
     VERSION ${PROJECT_VERSION}
     COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/UndoFrameworkConfig.cmake ${PROJECT_BINARY_DIR}/UndoFrameworkConfigVersion.cmake
-    DESTINATION ${UNDO_FRAMEWORK_CMAKE_DIR})
+    DESTINATION ${UNDO_FRAMEWORK_CMAKE_DIR} COMPONENT undo_development)
 
 # The prefix as seen from the .pc file's own folder, so that it holds wherever
-# the tree is unpacked.
+# the tree is unpacked. A static framework's users define what its export
+# header needs to know that it is static.
 file(RELATIVE_PATH prefixFromPcDir /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" prefixFromPcDir "${prefixFromPcDir}")
+set(staticDefine)
+if(NOT BUILD_SHARED_LIBS)
+    set(staticDefine " -DUNDO_FRAMEWORK_STATIC_DEFINE")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/undoframework.pc.in ${PROJECT_BINARY_DIR}/undoframework.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/undoframework.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${PROJECT_BINARY_DIR}/undoframework.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    COMPONENT undo_development)

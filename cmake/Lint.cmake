@@ -28,7 +28,7 @@ if(CPPCHECK)
             --library=googletest --error-exitcode=1 --inline-suppr --quiet
             # GoogleTest reads the members of a case through GetParam(), which cppcheck does not follow.
             --suppress=unusedStructMember:${PROJECT_SOURCE_DIR}/tests/*
-            -I ${PROJECT_SOURCE_DIR}/src -I ${PROJECT_SOURCE_DIR}/tests
+            -I ${PROJECT_SOURCE_DIR}/src -I ${PROJECT_BINARY_DIR}/generated -I ${PROJECT_SOURCE_DIR}/tests
             ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_SOURCE_DIR}/tests
             ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/examples)
 endif()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "undo/Undo.h"
+#include "undo/UndoFrameworkExport.h"
 
 // Keeps the history's rare paths (groups, the listener, a first
 // registration) out of its inline operations, so that the common path stays
@@ -644,4 +645,4 @@ private:
 // The program's one history, ready before any dynamic initialisation and not
 // to be used by static destructors (why and how: src/undo/ProcessWide.h in
 // the project's sources).
-extern UndoFrontEnd undoFrontEnd;
+extern UNDO_FRAMEWORK_EXPORT UndoFrontEnd undoFrontEnd;

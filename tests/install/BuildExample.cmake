@@ -53,9 +53,9 @@ endif()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
 if(FRAMEWORK_SOURCE_DIR)
-    file(GLOB_RECURSE sonames ${prefix}/*/libundoframework.so.0)
+    file(GLOB_RECURSE sonames ${prefix}/*/libundoframework.so.${SOVERSION} ${prefix}/*/libundoframework.dll)
     if(NOT sonames)
-        message(FATAL_ERROR "no libundoframework.so.0 under ${prefix}")
+        message(FATAL_ERROR "no libundoframework.so.${SOVERSION} (or DLL) under ${prefix}")
     endif()
     file(WRITE ${WORK_DIR}/input "5\n")
     execute_process(COMMAND ${prefix}/bin/undo-demo INPUT_FILE ${WORK_DIR}/input
