@@ -11,7 +11,8 @@
 #   gives;
 # - with FRAMEWORK_SOURCE_DIR, the framework is first built shared from there
 #   (into WORK_DIR, in place of BUILD_DIR), and the installed program must
-#   start and run with no help from the environment.
+#   start and run with no help from the environment; on Windows the framework
+#   is a DLL beside the program, and the example finds it on WINEPATH.
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -43,9 +44,13 @@ set(compiler
     "-DCMAKE_SHARED_LINKER_FLAGS=${LINKER_FLAGS}")
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
+set(crossBuild)
+if(TOOLCHAIN)
+    set(crossBuild -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} "-DCMAKE_CROSSCOMPILING_EMULATOR=${EMULATOR}")
+endif()
 if(FRAMEWORK_SOURCE_DIR)
     set(BUILD_DIR ${WORK_DIR}/framework)
-    run(${CMAKE_COMMAND} -S ${FRAMEWORK_SOURCE_DIR} -B ${BUILD_DIR} ${compiler}
+    run(${CMAKE_COMMAND} -S ${FRAMEWORK_SOURCE_DIR} -B ${BUILD_DIR} ${compiler} ${crossBuild}
         -DBUILD_SHARED_LIBS=ON
         -DBUILD_TESTING=OFF)
     run(${CMAKE_COMMAND} --build ${BUILD_DIR})
@@ -53,16 +58,19 @@ endif()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
 if(FRAMEWORK_SOURCE_DIR)
-    file(GLOB_RECURSE sonames ${prefix}/*/libundoframework.so.${SOVERSION} ${prefix}/*/libundoframework.dll)
+    file(GLOB_RECURSE sonames ${prefix}/*/libundoframework.so.${SOVERSION} ${prefix}/bin/libundoframework.dll)
     if(NOT sonames)
         message(FATAL_ERROR "no libundoframework.so.${SOVERSION} (or DLL) under ${prefix}")
     endif()
     file(WRITE ${WORK_DIR}/input "5\n")
-    execute_process(COMMAND ${prefix}/bin/undo-demo INPUT_FILE ${WORK_DIR}/input
+    execute_process(COMMAND ${EMULATOR} ${prefix}/bin/undo-demo${EXE_SUFFIX} INPUT_FILE ${WORK_DIR}/input
         OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
+    string(REPLACE "\r\n" "\n" output "${output}")
     if(NOT status STREQUAL "0" OR NOT errors STREQUAL "" OR NOT output MATCHES "\nnumbers\\[0\\]: 5\n")
         message(FATAL_ERROR "the installed program did not run (${status}): ${errors}${output}")
     endif()
+    # Wine looks for the DLLs of a program outside its folder on WINEPATH.
+    set(ENV{WINEPATH} ${prefix}/bin)
 endif()
 
 set(toolchain)
@@ -70,8 +78,7 @@ if(TOOLCHAIN)
     # A cross build finds packages only under its system root: name the package's own folder.
     file(GLOB_RECURSE config ${prefix}/*/UndoFrameworkConfig.cmake)
     get_filename_component(configDir "${config}" DIRECTORY)
-    set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} "-DCMAKE_CROSSCOMPILING_EMULATOR=${EMULATOR}"
-        -DUndoFramework_DIR=${configDir})
+    set(toolchain ${crossBuild} -DUndoFramework_DIR=${configDir})
 endif()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build ${compiler}
     ${toolchain}
