@@ -1,0 +1,61 @@
+# SPDX-License-Identifier: MIT
+# Builds the framework shared from SOURCE_DIR into WORK_DIR, with the compiler
+# CXX, dumps its ABI with abidw (ABIDW) and compares it with BASELINE using
+# abidiff (ABIDIFF). Any change fails unless the library's soname changed too.
+# With REGENERATE=ON, writes the new dump to BASELINE instead.
+cmake_minimum_required(VERSION 3.25)
+
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
+    if(NOT status STREQUAL "0")
+        list(JOIN ARGN " " command)
+        message(FATAL_ERROR "failed (${status}): ${command}")
+    endif()
+endfunction()
+
+# The soname recorded in an ABI dump.
+function(soname_of dump out)
+    file(STRINGS ${dump} corpus REGEX "<abi-corpus " LIMIT_COUNT 1)
+    string(REGEX MATCH "soname='([^']*)'" unused "${corpus}")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+set(build ${WORK_DIR}/build)
+file(REMOVE_RECURSE ${WORK_DIR})
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
+    -DCMAKE_BUILD_TYPE=Debug -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DUNDO_DEMO_INSTALL=OFF)
+run(${CMAKE_COMMAND} --build ${build} --target undoframework)
+file(GLOB library ${build}/src/libundoframework.so.*.*.*)
+set(current ${WORK_DIR}/libundoframework.abi)
+# Paths and source locations left out, so that the dump is the same in every checkout.
+run(${ABIDW} --no-corpus-path --no-comp-dir-path --no-show-locs --out-file ${current} ${library})
+
+set(regenerate "to record it as the new baseline: ${CMAKE_COMMAND} -DREGENERATE=ON -DSOURCE_DIR=${SOURCE_DIR} \
+-DWORK_DIR=${WORK_DIR} -DGENERATOR=${GENERATOR} -DCXX=${CXX} -DBASELINE=${BASELINE} -DABIDW=${ABIDW} \
+-DABIDIFF=${ABIDIFF} -P ${CMAKE_CURRENT_LIST_FILE}")
+if(REGENERATE)
+    file(COPY_FILE ${current} ${BASELINE})
+    message(STATUS "wrote ${BASELINE}")
+    return()
+endif()
+if(NOT EXISTS ${BASELINE})
+    message(FATAL_ERROR "no ABI baseline ${BASELINE}; ${regenerate}")
+endif()
+
+execute_process(COMMAND ${ABIDIFF} --no-show-locs ${BASELINE} ${current}
+    OUTPUT_VARIABLE report ERROR_VARIABLE report RESULT_VARIABLE status)
+if(status STREQUAL "0")
+    message(STATUS "the ABI is the baseline's")
+    return()
+endif()
+soname_of(${BASELINE} before)
+soname_of(${current} after)
+if(NOT before STREQUAL after)
+    message(STATUS "the ABI changed with the soname (${before} to ${after}):\n${report}\n${regenerate}")
+    return()
+endif()
+message(FATAL_ERROR "the framework's ABI changed under the same soname ${after} (abidiff status ${status}):\n"
+    "${report}\n"
+    "Every caller compiles in the layout of UndoFrontEnd and the inline operations. If the change is "
+    "intended, give the library a new soname (a new minor version before 1.0, see UNDO_FRAMEWORK_SOVERSION), "
+    "then ${regenerate}")
