@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/Session.h"
+#include "testing/Session.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "models/Numbers.h"
 #include "models/StrClass.h"
 #include "models/StrClassUndoer.h"
-#include "support/CapturingSink.h"
-#include "support/ProcessState.h"
+#include "testing/CapturingSink.h"
+#include "testing/ProcessState.h"
 #include "undo/UndoFrontEnd.h"
 
 namespace {

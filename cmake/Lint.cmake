@@ -4,12 +4,13 @@
 file(GLOB_RECURSE lint_sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
     ${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/tests/*.h
+    ${PROJECT_SOURCE_DIR}/testing/*.cpp ${PROJECT_SOURCE_DIR}/testing/*.h
     ${PROJECT_SOURCE_DIR}/fuzz/*.cpp
     ${PROJECT_SOURCE_DIR}/bench/*.cpp
     ${PROJECT_SOURCE_DIR}/examples/*.cpp ${PROJECT_SOURCE_DIR}/examples/*.h)
 # The translation units of this build: the fuzzer is built only by its own preset.
 set(lint_units ${lint_sources})
-list(FILTER lint_units INCLUDE REGEX "/(src|tests|bench)/.*\\.cpp$")
+list(FILTER lint_units INCLUDE REGEX "/(src|tests|testing|bench)/.*\\.cpp$")
 
 find_program(CLANG_FORMAT NAMES clang-format clang-format-14)
 if(CLANG_FORMAT)
@@ -28,7 +29,7 @@ if(CPPCHECK)
             --library=googletest --error-exitcode=1 --inline-suppr --quiet
             # GoogleTest reads the members of a case through GetParam(), which cppcheck does not follow.
             --suppress=unusedStructMember:${PROJECT_SOURCE_DIR}/tests/*
-            -I ${PROJECT_SOURCE_DIR}/src -I ${PROJECT_BINARY_DIR}/generated -I ${PROJECT_SOURCE_DIR}/tests
-            ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_SOURCE_DIR}/tests
+            -I ${PROJECT_SOURCE_DIR}/src -I ${PROJECT_BINARY_DIR}/generated -I ${PROJECT_SOURCE_DIR}
+            ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/testing
             ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/examples)
 endif()

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "models/Numbers.h"
-#include "support/HistoryInvariants.h"
-#include "support/ProcessState.h"
-#include "support/Session.h"
+#include "testing/HistoryInvariants.h"
+#include "testing/ProcessState.h"
+#include "testing/Session.h"
 
 namespace {
 

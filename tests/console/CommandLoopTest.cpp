@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/ProcessStateTest.h"
-#include "support/Session.h"
+#include "testing/ProcessStateTest.h"
+#include "testing/Session.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "io/ByteSource.h"
-#include "support/MemorySource.h"
+#include "testing/MemorySource.h"
 
 namespace {
 

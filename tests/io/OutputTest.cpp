@@ -11,7 +11,7 @@
 
 #include "io/ByteSink.h"
 #include "io/Descriptor.h"
-#include "support/CapturingSink.h"
+#include "testing/CapturingSink.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "io/Output.h"
 #include "models/Numbers.h"
 #include "models/StrClass.h"
-#include "support/CapturingSink.h"
-#include "support/HistoryInvariants.h"
-#include "support/Lines.h"
-#include "support/ProcessState.h"
-#include "support/Render.h"
+#include "testing/CapturingSink.h"
+#include "testing/HistoryInvariants.h"
+#include "testing/Lines.h"
+#include "testing/ProcessState.h"
+#include "testing/Render.h"
 
 namespace {
 

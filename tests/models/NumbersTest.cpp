@@ -9,10 +9,10 @@
 
 #include "io/ByteSink.h"
 #include "io/Output.h"
-#include "support/CapturingSink.h"
-#include "support/Lines.h"
-#include "support/ProcessStateTest.h"
-#include "support/Render.h"
+#include "testing/CapturingSink.h"
+#include "testing/Lines.h"
+#include "testing/ProcessStateTest.h"
+#include "testing/Render.h"
 
 namespace {
 

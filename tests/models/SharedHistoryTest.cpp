@@ -13,10 +13,10 @@
 #include "models/Numbers.h"
 #include "models/StrClass.h"
 #include "models/StrClassUndoer.h"
-#include "support/CapturingSink.h"
-#include "support/Lines.h"
-#include "support/ProcessStateTest.h"
-#include "support/Render.h"
+#include "testing/CapturingSink.h"
+#include "testing/Lines.h"
+#include "testing/ProcessStateTest.h"
+#include "testing/Render.h"
 #include "undo/UndoFrontEnd.h"
 
 namespace {

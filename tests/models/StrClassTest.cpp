@@ -10,9 +10,9 @@
 #include "io/ByteSink.h"
 #include "io/Output.h"
 #include "models/StrClassUndoer.h"
-#include "support/CapturingSink.h"
-#include "support/ProcessStateTest.h"
-#include "support/Render.h"
+#include "testing/CapturingSink.h"
+#include "testing/ProcessStateTest.h"
+#include "testing/Render.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ProcessState.h"
+#include "testing/ProcessState.h"
 
 // For tests that use the process-wide objects: each starts from a fresh state.
 class ProcessStateTest : public ::testing::Test {

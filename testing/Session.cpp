@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "support/Session.h"
+#include "testing/Session.h"
 
 #include "console/CommandLoop.h"
 #include "console/LineReader.h"
 #include "io/ByteSink.h"
 #include "io/ByteSource.h"
 #include "io/Output.h"
-#include "support/CapturingSink.h"
-#include "support/MemorySource.h"
+#include "testing/CapturingSink.h"
+#include "testing/MemorySource.h"
 
 std::vector<std::string> runSession(std::string_view input, const std::function<void(const Numbers&)>& afterEachLine)
 {

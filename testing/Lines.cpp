@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "support/Lines.h"
+#include "testing/Lines.h"
 
 #include <sstream>
 #include <string>
