@@ -8,8 +8,6 @@
 # say about any of them.
 set(CPACK_PACKAGE_NAME undo-demo)
 set(CPACK_PACKAGE_VENDOR "the undo-demo authors")
-set(UNDO_DEMO_MAINTAINER "The undo-demo authors <maintainers@undo-demo.example>"
-    CACHE STRING "The packages' maintainer, a name and an address")
 set(CPACK_PACKAGE_CONTACT "${UNDO_DEMO_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)

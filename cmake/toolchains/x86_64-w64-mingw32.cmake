@@ -21,8 +21,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
-# Each run goes through run-under-wine.sh, with the build tree's own prefix
-# unless the caller names an emulator (a nested build shares its parent's).
+# Each run goes through run-under-wine.sh, in the build tree's own prefix
+# unless UNDO_DEMO_WINE_PREFIX names one (a nested build shares its parent's).
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh ${CMAKE_BINARY_DIR}/wine)
+    set(winePrefix ${CMAKE_BINARY_DIR}/wine)
+    if(UNDO_DEMO_WINE_PREFIX)
+        set(winePrefix ${UNDO_DEMO_WINE_PREFIX})
+    endif()
+    set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh ${winePrefix})
 endif()

@@ -1,13 +1,24 @@
 # SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
-# Runs PROGRAM (through EMULATOR, when given) with INPUT on standard input and
-# compares its standard output with EXPECTED byte for byte. With
-# LINE_END=CRLF, as on Windows, every line feed of EXPECTED is expected as
-# CR LF. The output is kept in ACTUAL when it differs, and the first
-# difference is named by line and byte. EMULATOR's words are separated by "|".
-string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+# Runs PROGRAM, through the words after "--" (an emulator) when there are
+# any, with INPUT on standard input and compares its standard output with
+# EXPECTED byte for byte. With LINE_END=CRLF, as on Windows, every line feed
+# of EXPECTED is expected as CR LF. The output is kept in ACTUAL when it
+# differs, and the first difference is named by line and byte.
+#   cmake -DPROGRAM=... -DINPUT=... -DEXPECTED=... -DACTUAL=... [-DLINE_END=CRLF]
+#         -P RunCase.cmake -- [EMULATOR...]
+set(emulator)
+set(afterSeparator OFF)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+    if(afterSeparator)
+        list(APPEND emulator "${CMAKE_ARGV${i}}")
+    elseif(CMAKE_ARGV${i} STREQUAL "--")
+        set(afterSeparator ON)
+    endif()
+endforeach()
 execute_process(
-    COMMAND ${EMULATOR} ${PROGRAM}
+    COMMAND ${emulator} ${PROGRAM}
     INPUT_FILE ${INPUT}
     OUTPUT_FILE ${ACTUAL}
     ERROR_VARIABLE errors
