@@ -58,21 +58,22 @@ void undoRedoAll(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
 }
 
-// N operations from an empty history, new actions, undos and redos mixed as a
-// user mixes them: redos are discarded, undos run dry.
-template <typename History>
-void mix(benchmark::State& state)
+// N actions' worth of operations from an empty history, new steps, undos and
+// redos mixed as a user mixes them: redos are discarded, undos run dry. Each
+// new step is `step(history, undoer)` and holds `stepActions` actions.
+template <typename History, typename Step>
+void mixOf(benchmark::State& state, std::size_t stepActions, Step step)
 {
     constexpr std::string_view pattern = "ABUAUURBUUURRRAB";
     for (auto _ : state) {
         History history;
-        for (std::size_t i = 0; i < actions(state); ++i) {
-            switch (pattern[i % pattern.size()]) {
+        for (std::size_t i = 0; i < actions(state); i += stepActions) {
+            switch (pattern[(i / stepActions) % pattern.size()]) {
             case 'A':
-                history.addUndo(&first);
+                step(history, &first);
                 break;
             case 'B':
-                history.addUndo(&second);
+                step(history, &second);
                 break;
             case 'U':
                 history.undo();
@@ -86,6 +87,12 @@ void mix(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+template <typename History>
+void mix(benchmark::State& state)
+{
+    mixOf<History>(state, 1, [](History& history, Undo* undoer) { history.addUndo(undoer); });
 }
 
 // The same three scenarios with the actions in groups of ten, each group one
@@ -135,35 +142,17 @@ void undoRedoAllGrouped(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
 }
 
-// The mix's pattern, each new action a group of ten; undos and redos take
-// whole groups, so each counts as ten actions.
+// The mix's pattern, each new step a group of ten actions; undos and redos
+// take whole groups, so each counts as ten actions.
 void mixGrouped(benchmark::State& state)
 {
-    constexpr std::string_view pattern = "ABUAUURBUUURRRAB";
-    for (auto _ : state) {
-        UndoFrontEnd history;
-        for (std::size_t i = 0; i < actions(state); i += groupSize) {
-            switch (pattern[(i / groupSize) % pattern.size()]) {
-            case 'A':
-            case 'B':
-                history.beginGroup();
-                for (std::size_t j = 0; j < groupSize; ++j) {
-                    history.addUndo(j % 2 == 0 ? &first : &second);
-                }
-                history.endGroup();
-                break;
-            case 'U':
-                history.undo();
-                break;
-            default:
-                history.redo();
-                break;
-            }
+    mixOf<UndoFrontEnd>(state, groupSize, [](UndoFrontEnd& history, Undo* /*undoer*/) {
+        history.beginGroup();
+        for (std::size_t j = 0; j < groupSize; ++j) {
+            history.addUndo(j % 2 == 0 ? &first : &second);
         }
-        benchmark::DoNotOptimize(&history);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+        history.endGroup();
+    });
 }
 
 BENCHMARK(pushGrouped)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);

@@ -7,16 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 # differs, and the first difference is named by line and byte.
 #   cmake -DPROGRAM=... -DINPUT=... -DEXPECTED=... -DACTUAL=... [-DLINE_END=CRLF]
 #         -P RunCase.cmake -- [EMULATOR...]
-set(emulator)
-set(afterSeparator OFF)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-    if(afterSeparator)
-        list(APPEND emulator "${CMAKE_ARGV${i}}")
-    elseif(CMAKE_ARGV${i} STREQUAL "--")
-        set(afterSeparator ON)
-    endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../EmulatorArguments.cmake)
 execute_process(
     COMMAND ${emulator} ${PROGRAM}
     INPUT_FILE ${INPUT}

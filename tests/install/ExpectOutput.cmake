@@ -5,16 +5,7 @@
 #   cmake -DPROGRAM=... -DEXPECTED=... -P ExpectOutput.cmake -- [EMULATOR...]
 cmake_minimum_required(VERSION 3.25)
 
-set(emulator)
-set(afterSeparator OFF)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-    if(afterSeparator)
-        list(APPEND emulator "${CMAKE_ARGV${i}}")
-    elseif(CMAKE_ARGV${i} STREQUAL "--")
-        set(afterSeparator ON)
-    endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../EmulatorArguments.cmake)
 
 execute_process(COMMAND ${emulator} ${PROGRAM} OUTPUT_VARIABLE output RESULT_VARIABLE status)
 string(REPLACE "\r\n" "\n" output "${output}")
