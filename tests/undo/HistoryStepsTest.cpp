@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -373,6 +374,58 @@ public:
 private:
     UndoFrontEnd& history;
 };
+
+// An undoer whose `clearRedo`, once armed, makes one call on its history.
+class CallingBackUndoer final : public Undo {
+public:
+    void undo() override {}
+    void redo() override {}
+    void clearRedo() override
+    {
+        if (callBack) {
+            callBack();
+        }
+    }
+
+    std::function<void()> callBack;
+};
+
+// Every operation that changes a history, made from an undoer's clearRedo
+// and from the listener, fails the assertion.
+TEST(HistoryStepsDeathTest, EveryChangeFromInsideTheHistoryIsCaught)
+{
+    const std::pair<const char*, std::function<void(UndoFrontEnd&, Undo&)>> operations[] = {
+        {"addUndo", [](UndoFrontEnd& h, Undo& u) { h.addUndo(&u); }},
+        {"undo", [](UndoFrontEnd& h, Undo&) { h.undo(); }},
+        {"redo", [](UndoFrontEnd& h, Undo&) { h.redo(); }},
+        {"amendLast", [](UndoFrontEnd& h, Undo& u) { h.amendLast(&u); }},
+        {"clear", [](UndoFrontEnd& h, Undo&) { h.clear(); }},
+        {"beginGroup", [](UndoFrontEnd& h, Undo&) { h.beginGroup(); }},
+        {"endGroup", [](UndoFrontEnd& h, Undo&) { h.endGroup(); }},
+        {"markClean", [](UndoFrontEnd& h, Undo&) { h.markClean(); }},
+        {"setUndoLimit", [](UndoFrontEnd& h, Undo&) { h.setUndoLimit(1); }},
+    };
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    for (const auto& [name, operation] : operations) {
+        SCOPED_TRACE(name);
+        EXPECT_DEATH(
+            {
+                UndoFrontEnd history;
+                CallingBackUndoer undoer;
+                undoer.callBack = [&] { operation(history, undoer); };
+                history.addUndo(&undoer);
+            },
+            "called back into its history");
+        EXPECT_DEATH(
+            {
+                UndoFrontEnd history;
+                CallingBackUndoer undoer;
+                history.setListener([&](const UndoFrontEnd&) { operation(history, undoer); });
+                history.addUndo(&undoer);
+            },
+            "called back into its history");
+    }
+}
 
 struct Misuse {
     const char* what;
