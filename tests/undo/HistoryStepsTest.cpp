@@ -406,8 +406,9 @@ TEST(HistoryStepsDeathTest, EveryChangeFromInsideTheHistoryIsCaught)
         {"setUndoLimit", [](UndoFrontEnd& h, Undo&) { h.setUndoLimit(1); }},
     };
     testing::FLAGS_gtest_death_test_style = "threadsafe";
-    for (const auto& [name, operation] : operations) {
-        SCOPED_TRACE(name);
+    for (const auto& named : operations) {
+        SCOPED_TRACE(named.first);
+        const std::function<void(UndoFrontEnd&, Undo&)>& operation = named.second;
         EXPECT_DEATH(
             {
                 UndoFrontEnd history;
