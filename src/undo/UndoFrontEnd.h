@@ -96,6 +96,8 @@ public:
     // appends `undoer` to the undo history. Inside a group the action joins
     // the group's step. Outside one, the limit then forgets what it must and
     // the listener is called.
+    // Throws only `bad_alloc`, and then before calling any undoer: nothing
+    // changed.
     // REQUIRES: `undoer` is not null and has finished the action, its undo
     // record included.
     void addUndo(Undo* undoer)
@@ -119,7 +121,9 @@ public:
     // Takes back the most recent step in effect: calls `undo` on the undoer of
     // each of its entries, most recent first, moving each entry to the end of
     // the redo history. Does nothing when no step is in effect. Never calls
-    // `clearRedo`. Calls the listener when it took a step back.
+    // `clearRedo`. Calls the listener when it took a step back. A `bad_alloc`
+    // comes before any undoer's call; an undoer's exception leaves the entries
+    // already moved moved and the failing one in place.
     // REQUIRES: no group is open (without assertions: does nothing).
     void undo()
     {
@@ -139,7 +143,7 @@ public:
     // undoer of each of its entries, oldest first, moving each entry back to
     // the end of the undo history. Does nothing when no step waits to be
     // redone. Never calls `clearRedo`. Calls the listener when it performed a
-    // step.
+    // step. Exceptions as for `undo`.
     // REQUIRES: no group is open (without assertions: does nothing).
     void redo()
     {
@@ -158,7 +162,7 @@ public:
     // Opens a group: the actions recorded until the matching `endGroup`
     // become one step carrying `label`. Pairs nest; the outermost one makes
     // the step, and the labels of inner ones are ignored. Calls no undoer and
-    // not the listener.
+    // not the listener. Throws only `bad_alloc`, having changed nothing.
     void beginGroup(std::string_view label = {})
     {
         [[maybe_unused]] const ChangeGuard guard(busy);
@@ -176,7 +180,7 @@ public:
     // then the limit forgets what it must and the listener is called if
     // either happened. Never throws.
     // REQUIRES: a group is open (without assertions: does nothing).
-    void endGroup()
+    void endGroup() noexcept
     {
         [[maybe_unused]] const ChangeGuard guard(busy);
         assert(openDepth != 0 && "endGroup without a matching beginGroup");
@@ -231,9 +235,9 @@ public:
 
     // Marks the current position, the steps now in effect, as clean (saved).
     // A fresh history is clean. Calls the listener unless the position was
-    // already marked.
+    // already marked. Never throws.
     // REQUIRES: no group is open (without assertions: does nothing).
-    void markClean()
+    void markClean() noexcept
     {
         [[maybe_unused]] const ChangeGuard guard(busy);
         assert(openDepth == 0 && "markClean with a group open");
@@ -259,7 +263,8 @@ public:
     // forgetting waits until it closes. Calls the listener if a step was
     // forgotten. Registrations never shrink. Forgetting moves the remaining
     // entries down: a limit of L costs up to L pointer moves per new step.
-    void setUndoLimit(std::size_t steps)
+    // Never throws.
+    void setUndoLimit(std::size_t steps) noexcept
     {
         [[maybe_unused]] const ChangeGuard guard(busy);
         stepLimit = steps;
@@ -283,9 +288,9 @@ public:
     // Records that `undoer` changed its most recent action in place: discards
     // the redo history as `addUndo` does (`clearRedo` on every registered
     // undoer, the redo history emptied) and keeps the entry, still one step.
-    // Calls the listener.
+    // Calls the listener. Never throws.
     // REQUIRES: canAmend(undoer), and the undoer's record already amended.
-    void amendLast(Undo* undoer)
+    void amendLast(Undo* undoer) noexcept
     {
         [[maybe_unused]] const ChangeGuard guard(busy);
         assert(canAmend(undoer) && "amendLast without canAmend");
@@ -298,9 +303,10 @@ public:
     // Starts over: forgets every step in effect (`forgetOldest` for each
     // entry, oldest first), calls `clearRedo` on every registered undoer and
     // empties both histories, which is then clean. Registrations stay. Calls
-    // the listener unless the history was already empty and clean.
+    // the listener unless the history was already empty and clean. Never
+    // throws.
     // REQUIRES: no group is open (without assertions: does nothing).
-    void clear()
+    void clear() noexcept
     {
         [[maybe_unused]] const ChangeGuard guard(busy);
         assert(openDepth == 0 && "clear with a group open");
@@ -325,6 +331,7 @@ public:
     // `endGroup` that forgot a step. Never while a group is open, never for an
     // operation that did nothing or threw. An empty function removes it. The
     // listener may read the history, not change it, and must not throw.
+    // Throws only `bad_alloc`, keeping the listener it had.
     void setListener(Listener newListener)
     {
         [[maybe_unused]] const ChangeGuard guard(busy);
