@@ -19,7 +19,9 @@
 // would. Interrupted calls are retried.
 
 // Writes to an open descriptor; a `ByteSink` target.
-// Intentionally copyable: it refers to the descriptor, it does not own it.
+// Intentionally copyable: it refers to the descriptor, it does not own it. A
+// copy keeps its own record of whether the reader has gone, so the program
+// writes through one object (`main`'s), which the input is tied to.
 class DescriptorSink {
 public:
     // The process's standard output. On Windows it is in text mode, so each

@@ -133,9 +133,9 @@ public:
             return;
         }
         if (rare) [[unlikely]] {
-            undoRarely();
+            takeStep(undoList, undoGroups, forgottenEntries, redoList, redoGroups, 0, undoCall);
         } else {
-            moveLast(undoList, redoList, [](Undo& undoer) { undoer.undo(); });
+            moveLast(undoList, redoList, undoCall);
         }
     }
 
@@ -153,9 +153,9 @@ public:
             return;
         }
         if (rare) [[unlikely]] {
-            redoRarely();
+            takeStep(redoList, redoGroups, 0, undoList, undoGroups, forgottenEntries, redoCall);
         } else {
-            moveLast(redoList, undoList, [](Undo& undoer) { undoer.redo(); });
+            moveLast(redoList, undoList, redoCall);
         }
     }
 
@@ -482,29 +482,29 @@ private:
         rare = openDepth != 0 || !undoGroups.records.empty() || !redoGroups.records.empty() || listener != nullptr;
     }
 
-    UNDO_RARELY void undoRarely()
+    static void undoCall(Undo& undoer)
     {
-        if (openDepth != 0) {
-            return;
-        }
-        if (topIsGroup(undoList, undoGroups, forgottenEntries)) {
-            moveGroup(undoList, undoGroups, redoList, redoGroups, 0, [](Undo& undoer) { undoer.undo(); });
-        } else {
-            moveLast(undoList, redoList, [](Undo& undoer) { undoer.undo(); });
-        }
-        notify();
+        undoer.undo();
+    }
+    static void redoCall(Undo& undoer)
+    {
+        undoer.redo();
     }
 
-    UNDO_RARELY void redoRarely()
+    // `undo` or `redo` when groups or a listener are in use: the step on top
+    // of `from` (a group or one entry) goes to `to` around `perform`, then the
+    // listener is called. Nothing while a group is open. (`fromBase`,
+    // `toBase`: where the two sides' positions start.)
+    UNDO_RARELY void takeStep(std::vector<Undo*>& from, GroupStack& fromGroups, std::size_t fromBase,
+        std::vector<Undo*>& to, GroupStack& toGroups, std::size_t toBase, void (*perform)(Undo&))
     {
         if (openDepth != 0) {
             return;
         }
-        if (topIsGroup(redoList, redoGroups, 0)) {
-            moveGroup(
-                redoList, redoGroups, undoList, undoGroups, forgottenEntries, [](Undo& undoer) { undoer.redo(); });
+        if (topIsGroup(from, fromGroups, fromBase)) {
+            moveGroup(from, fromGroups, to, toGroups, toBase, perform);
         } else {
-            moveLast(redoList, undoList, [](Undo& undoer) { undoer.redo(); });
+            moveLast(from, to, perform);
         }
         notify();
     }
@@ -514,9 +514,7 @@ private:
     // what it must and the listener is called.
     UNDO_RARELY void addedRarely() noexcept
     {
-        redoGroups.records.clear();
-        redoGroups.entries = 0;
-        noteRareState();
+        dropRedoGroups();
         if (openDepth == 0) {
             forgetBeyondLimit();
             notify();
@@ -542,14 +540,19 @@ private:
         }
     }
 
+    void dropRedoGroups() noexcept
+    {
+        redoGroups.records.clear();
+        redoGroups.entries = 0;
+        noteRareState();
+    }
+
     // Empties the redo side; a clean mark beyond the `inEffect` entries in
     // effect can no longer be reached.
     void discardRedo(std::size_t inEffect) noexcept
     {
         redoList.clear();
-        redoGroups.records.clear();
-        redoGroups.entries = 0;
-        noteRareState();
+        dropRedoGroups();
         if (cleanPosition > inEffect) {
             cleanPosition = unreachable;
         }
