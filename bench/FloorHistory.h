@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "undo/Undo.h"
@@ -112,6 +114,152 @@ private:
     // Entries [0, inEffect) are in effect, the rest wait to be redone.
     std::vector<Undo*> entries;
     std::size_t inEffect = 0;
+};
+
+// The least a history can do that keeps the whole contract of groups and a
+// limit, the cheapest way known: a group is a record {bottom, size} with a
+// shared label beside its entries; undo and redo of a group make one direct
+// virtual call per entry, with room made first; a limit forgets from the
+// bottom by moving an offset, the storage compacted when half of it is dead;
+// the listener is one test of a pointer. No clean mark, step numbers, misuse
+// checks or strong guarantee against a throwing undoer inside a group. For
+// benchmarks only.
+class ContractFloorHistory {
+public:
+    void setUndoLimit(std::size_t steps) { limit = steps; }
+
+    void addUndo(Undo* undoer)
+    {
+        undoable.push_back(undoer);
+        registerAndClearRedo(undoers, undoable, undoer);
+        redoable.clear();
+        redoGroups.clear();
+        if (openAt == none) {
+            stepAdded();
+        }
+    }
+
+    void beginGroup(const std::shared_ptr<const std::string>& text)
+    {
+        if (undoGroups.capacity() == undoGroups.size()) {
+            undoGroups.reserve(2 * undoGroups.size() + 1);
+        }
+        openAt = undoable.size();
+        label = text;
+    }
+
+    void endGroup()
+    {
+        if (undoable.size() != openAt) {
+            undoGroups.push_back(Group{openAt, undoable.size() - openAt, std::move(label)});
+            grouped += undoGroups.back().size;
+            openAt = none;
+            stepAdded();
+        }
+        openAt = none;
+    }
+
+    void undo() { step<true>(undoable, undoGroups, redoable, redoGroups); }
+    void redo() { step<false>(redoable, redoGroups, undoable, undoGroups); }
+
+    void (*listener)() = nullptr;
+
+private:
+    struct Group {
+        std::size_t bottom;
+        std::size_t size;
+        std::shared_ptr<const std::string> label;
+    };
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    template <bool undoing>
+    void step(
+        std::vector<Undo*>& from, std::vector<Group>& fromGroups, std::vector<Undo*>& to, std::vector<Group>& toGroups)
+    {
+        const std::size_t live = undoing ? from.size() - dead : from.size();
+        if (live == 0) {
+            return;
+        }
+        const std::size_t firstGroup = undoing ? deadGroups : 0;
+        if (fromGroups.size() > firstGroup && fromGroups.back().bottom + fromGroups.back().size == from.size()) {
+            Group& group = fromGroups.back();
+            if (to.capacity() - to.size() < group.size) {
+                to.reserve(to.size() + std::max(group.size, to.capacity()));
+            }
+            toGroups.push_back(Group{to.size(), group.size, std::move(group.label)});
+            for (std::size_t i = 0; i < group.size; ++i) {
+                Undo* undoer = from.back();
+                to.push_back(undoer);
+                if constexpr (undoing) {
+                    undoer->undo();
+                } else {
+                    undoer->redo();
+                }
+                from.pop_back();
+            }
+            (undoing ? grouped : redoGrouped) -= group.size;
+            (undoing ? redoGrouped : grouped) += group.size;
+            fromGroups.pop_back();
+        } else {
+            moveLastEntry(from, to, [](Undo& undoer) {
+                if constexpr (undoing) {
+                    undoer.undo();
+                } else {
+                    undoer.redo();
+                }
+            });
+        }
+        if (listener != nullptr) {
+            listener();
+        }
+    }
+
+    // The limit forgets the oldest steps, by offset.
+    void stepAdded()
+    {
+        if (limit != 0) {
+            std::size_t steps = undoable.size() - dead - grouped + undoGroups.size() - deadGroups;
+            for (; steps > limit; --steps) {
+                std::size_t count = 1;
+                if (undoGroups.size() > deadGroups && undoGroups[deadGroups].bottom == dead) {
+                    count = undoGroups[deadGroups].size;
+                    grouped -= count;
+                    undoGroups[deadGroups++].label.reset();
+                }
+                for (std::size_t i = 0; i < count; ++i) {
+                    undoable[dead + i]->forgetOldest();
+                }
+                dead += count;
+            }
+            if (dead != 0 && 2 * dead >= undoable.size()) {
+                undoable.erase(undoable.begin(), undoable.begin() + static_cast<std::ptrdiff_t>(dead));
+                for (std::size_t g = deadGroups; g < undoGroups.size(); ++g) {
+                    undoGroups[g].bottom -= dead;
+                }
+                dead = 0;
+            }
+            if (deadGroups != 0 && 2 * deadGroups >= undoGroups.size()) {
+                undoGroups.erase(undoGroups.begin(), undoGroups.begin() + static_cast<std::ptrdiff_t>(deadGroups));
+                deadGroups = 0;
+            }
+        }
+        if (listener != nullptr) {
+            listener();
+        }
+    }
+
+    std::vector<Undo*> undoers;
+    std::vector<Undo*> undoable;
+    std::vector<Undo*> redoable;
+    std::vector<Group> undoGroups;
+    std::vector<Group> redoGroups;
+    std::size_t dead = 0;
+    std::size_t deadGroups = 0;
+    std::size_t grouped = 0;
+    std::size_t redoGrouped = 0;
+    std::size_t openAt = none;
+    std::size_t limit = 0;
+    std::shared_ptr<const std::string> label;
 };
 
 // An undoer that does nothing, so that only the history is timed.

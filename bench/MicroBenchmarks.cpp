@@ -3,6 +3,7 @@
 // stay flat as the history grows: every operation is amortised O(1).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -22,14 +23,12 @@
 
 namespace {
 
-// A history of `depth` actions, all of `undoer`.
-UndoFrontEnd historyOf(std::int64_t depth, NoopUndoer& undoer)
+// Records `depth` actions of `undoer` in `history`.
+void fill(UndoFrontEnd& history, std::int64_t depth, NoopUndoer& undoer)
 {
-    UndoFrontEnd history;
     for (std::int64_t i = 0; i < depth; ++i) {
         history.addUndo(&undoer);
     }
-    return history;
 }
 
 // Undoes `count` actions of `history`, then redoes them all.
@@ -48,11 +47,11 @@ double average(std::size_t total, std::size_t count)
     return static_cast<double>(total) / static_cast<double>(count);
 }
 
-// The bytes a list holds on the heap, its spare capacity included.
-template <typename Element>
-std::size_t heapBytes(const std::vector<Element>& list)
+// The bytes the process holds on the heap, spare capacity and the
+// allocator's own overhead included.
+std::size_t heapInUse()
 {
-    return list.capacity() * sizeof(Element); // NOLINT(bugprone-sizeof-expression): the history holds pointers
+    return mallinfo2().uordblks;
 }
 
 // N new actions of two interleaved undoers, then N undos and N redos.
@@ -63,11 +62,12 @@ void historyCycle(benchmark::State& state)
     NoopUndoer second;
     std::size_t entryBytes = 0;
     for (auto _ : state) {
+        const std::size_t before = heapInUse();
         UndoFrontEnd history;
         for (std::size_t i = 0; i < actions; ++i) {
             history.addUndo(i % 2 == 0 ? &first : &second);
         }
-        entryBytes = heapBytes(history.undoHistory());
+        entryBytes = heapInUse() - before;
         undoAndRedo(history, actions);
         benchmark::DoNotOptimize(history.undoHistory().data());
     }
@@ -80,7 +80,8 @@ BENCHMARK(historyCycle)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmar
 void undoRedoAtDepth(benchmark::State& state)
 {
     NoopUndoer undoer;
-    UndoFrontEnd history = historyOf(state.range(0), undoer);
+    UndoFrontEnd history;
+    fill(history, state.range(0), undoer);
     for (auto _ : state) {
         history.undo();
         history.redo();
@@ -94,7 +95,8 @@ BENCHMARK(undoRedoAtDepth)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 void addUndoAtDepth(benchmark::State& state)
 {
     NoopUndoer undoer;
-    UndoFrontEnd history = historyOf(state.range(0), undoer);
+    UndoFrontEnd history;
+    fill(history, state.range(0), undoer);
     for (auto _ : state) {
         history.undo();
         history.addUndo(&undoer);
@@ -130,7 +132,7 @@ void numbersCycle(benchmark::State& state)
     std::size_t bytes = 0;
     std::size_t actions = 0;
     for (auto _ : state) {
-        resetProcessState();
+        const std::size_t before = heapInUse();
         Numbers numbers(out);
         for (std::size_t i = 0; i < count; ++i) {
             numbers.addNumber(static_cast<std::int32_t>(i));
@@ -141,11 +143,11 @@ void numbersCycle(benchmark::State& state)
             }
         }
         actions = numbers.undoRecords().size();
-        bytes = heapBytes(numbers.undoRecords()) + heapBytes(undoFrontEnd.undoHistory());
+        bytes = heapInUse() - before;
         undoAndRedo(undoFrontEnd, actions);
         benchmark::DoNotOptimize(numbers.stack().data());
+        resetProcessState(); // while the stack can still leave the history
     }
-    resetProcessState();
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(3 * actions));
     state.counters["bytes_per_action"] = average(bytes, actions);
 }
@@ -158,15 +160,15 @@ void stringsCycle(benchmark::State& state)
     const std::string text(40, 's');
     std::size_t bytes = 0;
     for (auto _ : state) {
-        resetProcessState();
+        const std::size_t before = heapInUse();
         for (std::size_t i = 0; i < count; ++i) {
             strClass.add(text.c_str());
         }
-        bytes = heapBytes(strClass.entries()) + heapBytes(undoFrontEnd.undoHistory()) + count * (text.size() + 1);
+        bytes = heapInUse() - before;
         undoAndRedo(undoFrontEnd, count);
         benchmark::DoNotOptimize(strClass.entries().data());
+        resetProcessState();
     }
-    resetProcessState();
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(3 * count));
     state.counters["bytes_per_action"] = average(bytes, count);
 }

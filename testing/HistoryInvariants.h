@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,9 @@ inline HistoryShape historyShape()
 // an empty string when everything holds, otherwise what is broken.
 inline std::string historyViolation(const Numbers& numbers, HistoryShape before)
 {
-    const auto& undoers = undoFrontEnd.registeredUndoers();
-    const auto& undoList = undoFrontEnd.undoHistory();
-    const auto& redoList = undoFrontEnd.redoHistory();
+    const std::span<Undo* const> undoers = undoFrontEnd.registeredUndoers();
+    const std::span<Undo* const> undoList = undoFrontEnd.undoHistory();
+    const std::span<Undo* const> redoList = undoFrontEnd.redoHistory();
     const std::set<const Undo*> distinct(undoers.begin(), undoers.end());
     if (distinct.size() != undoers.size()) {
         return "an undoer is registered twice";
@@ -49,7 +50,7 @@ inline std::string historyViolation(const Numbers& numbers, HistoryShape before)
             }
         }
     }
-    const auto entries = [](const std::vector<Undo*>& list, const Undo* undoer) {
+    const auto entries = [](std::span<Undo* const> list, const Undo* undoer) {
         return static_cast<std::size_t>(std::count(list.begin(), list.end(), undoer));
     };
     if (entries(undoList, &numbers) != numbers.undoRecords().size()) {

@@ -8,6 +8,7 @@
 #include "io/Output.h"
 #include "testing/CapturingSink.h"
 #include "testing/MemorySource.h"
+#include "testing/ProcessState.h"
 
 std::vector<std::string> runSession(std::string_view input, const std::function<void(const Numbers&)>& afterEachLine)
 {
@@ -23,6 +24,7 @@ std::vector<std::string> runSession(std::string_view input, const std::function<
                 afterEachLine(loop.numberStack());
             }
         }
+        startOver(undoFrontEnd); // while the loop's number stack can still leave the history
     }
     out.flush();
     return sink.pieces();

@@ -7,16 +7,23 @@
 
 namespace {
 
+// The counters leave the shared history before they go, so that every test
+// starts from an empty one.
 class CounterTest : public ::testing::Test {
 protected:
-    void SetUp() override { undoFrontEnd = UndoFrontEnd(); }
-    void TearDown() override { undoFrontEnd = UndoFrontEnd(); }
+    void TearDown() override
+    {
+        undoFrontEnd.clear();
+        undoFrontEnd.removeUndoer(&apples);
+        undoFrontEnd.removeUndoer(&pears);
+    }
+
+    Counter apples;
+    Counter pears;
 };
 
 TEST_F(CounterTest, UndoTakesBackTheLatestChangeOfEitherCounter)
 {
-    Counter apples;
-    Counter pears;
     apples.add(3);
     pears.add(10);
     apples.add(4);
@@ -33,8 +40,6 @@ TEST_F(CounterTest, UndoTakesBackTheLatestChangeOfEitherCounter)
 
 TEST_F(CounterTest, NewChangeDiscardsEveryRedo)
 {
-    Counter apples;
-    Counter pears;
     apples.add(3);
     undoFrontEnd.undo();
     pears.add(1);
@@ -46,7 +51,6 @@ TEST_F(CounterTest, NewChangeDiscardsEveryRedo)
 
 TEST_F(CounterTest, NothingToUndoOrRedoDoesNothing)
 {
-    Counter apples;
     undoFrontEnd.undo();
     undoFrontEnd.redo();
     apples.add(2);

@@ -25,39 +25,44 @@ void Bookmarks::shift(std::size_t from, std::size_t count)
     } // a change that changes nothing records nothing
 }
 
-// The old list is kept before the new one takes its place; if the history
-// cannot take the step, the old list comes back.
-void Bookmarks::change(std::vector<Bookmark> next)
+void Bookmarks::moveTo(std::size_t index, std::size_t position)
 {
-    undoStates.push_back(std::move(next));
-    std::swap(marks, undoStates.back());
-    try {
-        history.addUndo(this);
-    } catch (...) {
-        std::swap(marks, undoStates.back());
-        undoStates.pop_back();
-        throw;
-    }
-}
-
-void Bookmarks::undo()
-{
-    if (undoStates.empty()) {
+    if (index == lastMoved && history.canAmend(this)) {
+        marks[index].position = position; // the record still holds the list from before the drag
+        history.amendLast(this);
         return;
     }
-    redoStates.emplace_back();
-    std::swap(redoStates.back(), marks);
-    std::swap(marks, undoStates.back());
-    undoStates.pop_back();
+    std::vector<Bookmark> next = marks;
+    next[index].position = position;
+    change(std::move(next));
+    lastMoved = index;
+}
+
+// The new list takes the old one's place and the old one is kept as the
+// record; if the history cannot take the step, the old list comes back.
+void Bookmarks::change(std::vector<Bookmark> next)
+{
+    std::swap(marks, next);
+    try {
+        states.add(std::move(next), history, *this);
+    } catch (...) {
+        // cppcheck-suppress accessMoved ; a record the history did not take is given back
+        std::swap(marks, next);
+        throw;
+    }
+    lastMoved = static_cast<std::size_t>(-1);
+}
+
+// A record is the list to swap in: undo and redo alike swap it with the
+// current one.
+void Bookmarks::undo()
+{
+    states.undo([this](std::vector<Bookmark>& state) { std::swap(marks, state); });
+    lastMoved = static_cast<std::size_t>(-1);
 }
 
 void Bookmarks::redo()
 {
-    if (redoStates.empty()) {
-        return;
-    }
-    undoStates.emplace_back();
-    std::swap(undoStates.back(), marks);
-    std::swap(marks, redoStates.back());
-    redoStates.pop_back();
+    states.redo([this](std::vector<Bookmark>& state) { std::swap(marks, state); });
+    lastMoved = static_cast<std::size_t>(-1);
 }

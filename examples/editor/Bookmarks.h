@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include <undo/UndoFrontEnd.h>
+#include <undo/UndoRecords.h>
 
 struct Bookmark {
     std::string name;
@@ -28,22 +28,24 @@ public:
     // inserted there moves what follows; one step, if it moved any.
     void shift(std::size_t from, std::size_t count);
 
-    // Empties the list without recording anything: for a new document, once
-    // the history has been cleared.
-    void wipe() { marks.clear(); }
+    // Puts bookmark `index` at `position`, one step; a move that follows a
+    // move of the same bookmark joins its step while the history allows,
+    // so that a drag is one step whatever its length.
+    // REQUIRES: index < list().size()
+    void moveTo(std::size_t index, std::size_t position);
 
     [[nodiscard]] const std::vector<Bookmark>& list() const { return marks; }
 
     void undo() override;
     void redo() override;
-    void clearRedo() override { redoStates.clear(); }
-    void forgetOldest() override { undoStates.pop_front(); }
+    void clearRedo() override { states.clearRedo(); }
+    void forgetOldest() override { states.forgetOldest(); }
 
 private:
     void change(std::vector<Bookmark> next);
 
     UndoFrontEnd& history;
     std::vector<Bookmark> marks;
-    std::deque<std::vector<Bookmark>> undoStates;
-    std::vector<std::vector<Bookmark>> redoStates;
+    UndoRecords<std::vector<Bookmark>> states;
+    std::size_t lastMoved = static_cast<std::size_t>(-1);
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,10 +27,24 @@ public:
     // with the text, one step of both models.
     void insertHeading(std::string_view heading);
 
+    // A bookmark dragged with the mouse: every position it passes is one
+    // more move, and the whole drag is one step, "Drag bookmark".
+    void dragBookmark(std::size_t index, std::size_t position);
+
+    // A drag of the text's first `count` characters to the end, one
+    // character at a time as the mouse moves, that the user may abandon
+    // with Escape: then nothing of it remains.
+    void dragText(std::size_t count, bool abandoned);
+
     // "Save": the current state is what is on disk.
     void save() { steps.markClean(); }
 
-    // "New document": forgets every step and starts over, empty and saved.
+    // "Revert to saved": back or forward to the saved state, if it can be
+    // reached.
+    void revert();
+
+    // "New document": forgets every step, replaces the models by empty
+    // ones and starts over, empty and saved.
     void startOver(std::string name);
 
     // The window's title: the name, marked while there are unsaved changes.
@@ -38,15 +54,19 @@ public:
     [[nodiscard]] std::string undoMenuEntry() const;
     [[nodiscard]] std::string redoMenuEntry() const;
 
+    // The history panel: every step oldest first, the current position
+    // marked ">" and the saved one "saved".
+    [[nodiscard]] std::string historyPanel() const;
+
     [[nodiscard]] UndoFrontEnd& history() { return steps; }
-    [[nodiscard]] TextModel& text() { return body; }
-    [[nodiscard]] const TextModel& text() const { return body; }
-    [[nodiscard]] Bookmarks& bookmarks() { return marks; }
+    [[nodiscard]] TextModel& text() { return *body; }
+    [[nodiscard]] const TextModel& text() const { return *body; }
+    [[nodiscard]] Bookmarks& bookmarks() { return *marks; }
 
 private:
     std::string fileName;
     // Declared before the models: built before them and destroyed after them.
     UndoFrontEnd steps;
-    TextModel body{steps};
-    Bookmarks marks{steps};
+    std::unique_ptr<TextModel> body = std::make_unique<TextModel>(steps);
+    std::unique_ptr<Bookmarks> marks = std::make_unique<Bookmarks>(steps);
 };

@@ -16,7 +16,7 @@ void TextModel::erase(std::size_t position, std::size_t count)
 void TextModel::type(std::size_t position, char character)
 {
     if (history.canAmend(this)) {
-        Edit& last = undoEdits.back();
+        Edit& last = records.undoRecords().back();
         if (last.typed && last.erased.empty() && position == last.position + last.inserted.size()) {
             content.insert(position, 1, character);
             last.inserted += character;
@@ -27,48 +27,26 @@ void TextModel::type(std::size_t position, char character)
     perform(Edit{position, {}, std::string(1, character), true});
 }
 
-// The record first, then the change, then the history. A failure takes back
-// what was done before it, so that an edit that throws changed nothing.
+// The change, then the record and the history. If the history cannot take
+// the edit, the text goes back to a length it has held: no allocation.
 void TextModel::perform(Edit edit)
 {
-    undoEdits.push_back(std::move(edit));
-    const Edit& done = undoEdits.back();
+    content.replace(edit.position, edit.erased.size(), edit.inserted);
     try {
-        content.replace(done.position, done.erased.size(), done.inserted);
+        records.add(std::move(edit), history, *this);
     } catch (...) {
-        undoEdits.pop_back();
-        throw;
-    }
-    try {
-        history.addUndo(this);
-    } catch (...) {
-        // Back to a length the text has held: no allocation.
-        content.replace(done.position, done.inserted.size(), done.erased);
-        undoEdits.pop_back();
+        content.replace(edit.position, edit.inserted.size(), edit.erased); // `edit` is given back
         throw;
     }
 }
 
+// Each replay is a replacement back to a length the text has held.
 void TextModel::undo()
 {
-    if (undoEdits.empty()) {
-        return;
-    }
-    // The copy is all that can throw; the replacement restores a length the
-    // text has held.
-    const Edit& edit = undoEdits.back();
-    redoEdits.push_back(edit);
-    content.replace(edit.position, edit.inserted.size(), edit.erased);
-    undoEdits.pop_back();
+    records.undo([this](const Edit& edit) { content.replace(edit.position, edit.inserted.size(), edit.erased); });
 }
 
 void TextModel::redo()
 {
-    if (redoEdits.empty()) {
-        return;
-    }
-    const Edit& edit = redoEdits.back();
-    undoEdits.push_back(edit);
-    content.replace(edit.position, edit.erased.size(), edit.inserted);
-    redoEdits.pop_back();
+    records.redo([this](const Edit& edit) { content.replace(edit.position, edit.erased.size(), edit.inserted); });
 }

@@ -2,12 +2,11 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <undo/UndoFrontEnd.h>
+#include <undo/UndoRecords.h>
 
 // A document's text, its own undoer. Every edit replaces `erased` at
 // `position` by `inserted`, so one record type serves insert, erase and
@@ -29,16 +28,14 @@ public:
     // typing stopped joins its step, so that one undo takes back the word.
     void type(std::size_t position, char character);
 
-    // Empties the text without recording anything: for a new document, once
-    // the history has been cleared.
-    void wipe() { content.clear(); }
-
     [[nodiscard]] const std::string& text() const { return content; }
+    // The undo records it keeps: no more than the history's limit.
+    [[nodiscard]] std::size_t keptRecords() const { return records.undoRecords().size(); }
 
     void undo() override;
     void redo() override;
-    void clearRedo() override { redoEdits.clear(); }
-    void forgetOldest() override { undoEdits.pop_front(); }
+    void clearRedo() override { records.clearRedo(); }
+    void forgetOldest() override { records.forgetOldest(); }
 
 private:
     struct Edit {
@@ -52,7 +49,5 @@ private:
 
     UndoFrontEnd& history;
     std::string content;
-    // A deque, so that the history's limit forgets the oldest edit in O(1).
-    std::deque<Edit> undoEdits;
-    std::vector<Edit> redoEdits;
+    UndoRecords<Edit> records;
 };

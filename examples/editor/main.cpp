@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A scripted session of a small editor: each command as a user would give
-// it, and after every change of the history the status line that the
-// listener refreshes.
+// it, after every change of the history the status line that the listener
+// refreshes, and now and then the history panel.
 
 #include <iostream>
 #include <string>
@@ -15,16 +15,36 @@ void command(const char* what)
     std::cout << "> " << what << '\n';
 }
 
+// What the listener was told, as a status bar might show it.
+std::string described(UndoFrontEnd::Changes changes)
+{
+    using Change = UndoFrontEnd::Change;
+    std::string text;
+    for (const auto& [change, name] : {std::pair{Change::added, "added"},
+             {Change::amended, "amended"},
+             {Change::undone, "undone"},
+             {Change::redone, "redone"},
+             {Change::forgotten, "forgotten"},
+             {Change::cancelled, "cancelled"},
+             {Change::cleanChanged, "clean changed"},
+             {Change::cleared, "cleared"}}) {
+        if (changes.contains(change)) {
+            text += (text.empty() ? "" : ", ") + std::string(name);
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 int main()
 {
     Document document("notes.txt");
     UndoFrontEnd& history = document.history();
-    history.setUndoLimit(4); // the oldest steps go first
-    history.setListener([&document](const UndoFrontEnd&) {
+    history.setUndoLimit(4); // the oldest steps go first, and their records with them
+    history.setListener([&document](const UndoFrontEnd&, UndoFrontEnd::Changes changes) {
         std::cout << "  [" << document.title() << "] " << document.undoMenuEntry() << " | " << document.redoMenuEntry()
-                  << " | \"" << document.text().text() << "\"\n";
+                  << " | \"" << document.text().text() << "\" (" << described(changes) << ")\n";
     });
 
     command("type Hi");
@@ -42,16 +62,26 @@ int main()
     history.redo();
     const Bookmark& greeting = document.bookmarks().list().front();
     std::cout << "bookmark " << greeting.name << " at " << greeting.position << '\n';
+    command("drag the bookmark to 3, 5 and 8");
+    for (const std::size_t position : {3, 5, 8}) {
+        document.dragBookmark(0, position);
+    }
+    std::cout << "bookmark " << greeting.name << " at " << document.bookmarks().list().front().position << '\n';
+    command("drag the text, then press Escape");
+    document.dragText(3, true);
     command("type !");
     document.text().type(document.text().text().size(), '!');
-    command("erase the heading");
-    document.text().erase(0, 7); // a fifth step: the typing of Hi is forgotten
-    for (int i = 0; i < 5; ++i) {
-        command("undo");
-        history.undo();
-    }
-    std::cout << "bookmarks: " << document.bookmarks().list().size() << '\n';
+    std::cout << "history, " << document.text().keptRecords() << " text records kept:\n" << document.historyPanel();
+    command("go to step 3");
+    history.goTo(3);
+    std::cout << document.historyPanel();
+    command("revert to saved");
+    document.revert();
+    std::cout << document.historyPanel();
     command("new document");
     document.startOver("untitled");
+    command("type a");
+    document.text().type(0, 'a');
+    std::cout << document.historyPanel();
     return 0;
 }

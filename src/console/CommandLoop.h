@@ -14,8 +14,8 @@
 //
 // Works on `undoFrontEnd`, `strClass` and `strClassUndoer` as it finds them,
 // and on a `Numbers` of its own. Once the loop is destroyed the history may
-// still point at that `Numbers`, so no front-end operation may run again until
-// the history is replaced.
+// still point at that `Numbers`, so no front-end operation may run again
+// unless the history was cleared and the stack removed from it before.
 class CommandLoop {
 public:
     // REQUIRES: `input` and `output` outlive this object.

@@ -17,12 +17,15 @@
 //   call `amendLast(this)` in place of `addUndo`.
 // - No re-entry. `undo`, `redo`, `clearRedo` and `forgetOldest` never call an
 //   operation that changes their history (`addUndo`, `undo`, `redo`,
-//   `amendLast`, `clear`, groups, the clean mark, the limit): the history does
-//   not change while one of them runs. Builds with assertions catch it.
+//   `amendLast`, `clear`, groups, the clean mark, the limit, `goTo`,
+//   `removeUndoer`): the history does not change while one of them runs. The
+//   history refuses such a call, or ends the program where it cannot
+//   (see UndoFrontEnd.h).
 // - No throwing where nothing can be undone. `clearRedo` and `forgetOldest`
 //   must not throw; `undo` and `redo` may, and the history then stays in step
 //   (see UndoFrontEnd.h).
-// - Lifetime. The undoer outlives every later operation of its history. Its
+// - Lifetime. The undoer outlives every later operation of its history, or
+//   leaves it first: `clear()` (or no action yet), then `removeUndoer`. Its
 //   pointer may stay in the history after it is destroyed, as long as no
 //   operation of that history runs after that.
 //
@@ -53,8 +56,9 @@ public:
 
     // Discards this undoer's oldest undo record: the history will never undo
     // that action (an undo limit, or `clear`). The data stays as it is. The
-    // default keeps the record, which is correct but keeps its memory too.
-    // Must not throw.
+    // default keeps the record, which is correct but keeps its memory too: a
+    // limit bounds an undoer's memory only through this (UndoRecords.h
+    // gives it in O(1)). Must not throw.
     virtual void forgetOldest() {}
 
 protected:

@@ -1,93 +1,130 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
-#include <string>
+#include <optional>
+#include <span>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "undo/Undo.h"
 #include "undo/UndoFrameworkExport.h"
-
-// Keeps the history's rare paths (groups, the listener, a first
-// registration) out of its inline operations, so that the common path stays
-// a few instructions with nothing to save and restore around it.
-#if defined(__GNUC__)
-#define UNDO_RARELY __attribute__((noinline, cold))
-#elif defined(_MSC_VER)
-#define UNDO_RARELY __declspec(noinline)
-#else
-#define UNDO_RARELY
-#endif
+#include "undo/detail/HistorySide.h"
 
 // An undo/redo history over every undoer at once; `undoFrontEnd` below is the
 // program's one history.
 //
 // Invariants between any two operations:
-// - `undoList` holds one entry for each action in effect, most recent last;
-//   an entry is the undoer that performed the action.
-// - `redoList` holds one entry for each undone action that can be performed
-//   again, the most recently undone last. It is empty right after every
-//   `addUndo` and `amendLast`: a new action discards every undoer's redo
-//   records.
-// - `undoers` holds every undoer ever passed to `addUndo`, each once, in the
-//   order of its first `addUndo`, and never shrinks. Every entry of the other
-//   two lists is in it.
-// - For each undoer, its entries in `undoList` match its own undo records one
-//   for one, and its entries in `redoList` its redo records. The front end
-//   keeps its side of this; the undoers keep theirs (see Undo.h).
+// - The undo history holds one entry for each action in effect, most recent
+//   last; an entry is the undoer that performed the action.
+// - The redo history holds one entry for each undone action that can be
+//   performed again, the most recently undone last. It is empty right after
+//   every `addUndo` and `amendLast`: a new action discards every undoer's
+//   redo records.
+// - `undoers` holds every undoer passed to `addUndo` and not removed since,
+//   each once, in the order of its first `addUndo`. Every entry of the two
+//   histories is in it.
+// - For each undoer, its entries in the undo history match its own undo
+//   records one for one, and its entries in the redo history its redo
+//   records. The front end keeps its side of this; the undoers keep theirs
+//   (see Undo.h).
 //
 // A step is what one `undo` takes back: one action recorded outside any
 // group, or all the actions recorded inside one outermost group. Entries stay
 // one per action; a group adds one record (its entries and its label) beside
-// them, an ungrouped action nothing.
+// them, an ungrouped action nothing. Steps are numbered from the oldest kept
+// step in effect (0) through those in effect and then those waiting to be
+// redone, in the order `redo` would perform them.
 //
-// With no group open, no limit and no listener, `addUndo`, `undo` and `redo`
-// do exactly what their comments say and nothing else: the groups, the clean
-// mark, the limit and the listener are additions that cost nothing unused.
+// With no group, limit or listener ever used, `addUndo`, `undo` and `redo` do
+// exactly what their comments say and nothing else, inline. Once one has been
+// used, the history takes its general paths, out of line, for the rest of its
+// life.
 //
 // Exceptions: every operation either completes or, if it throws `bad_alloc`,
 // has called no undoer and changed nothing. An exception from an undoer's
 // `undo` or `redo` reaches the caller with the history still in step with the
 // undoers: entries already moved stay moved, the failing one stays where it
-// was (a group is then split in two, both parts keeping its label).
-// `clearRedo`, `forgetOldest` and the listener must not throw: the program
-// terminates if they do.
+// was (a group is then split in two, both parts keeping its label), and the
+// listener has been told of what moved. `clearRedo`, `forgetOldest` and the
+// listener must not throw: the program terminates if they do.
 //
-// All three lists hold non-owning pointers: the front end never creates,
-// frees or destroys an undoer, and destroying it calls none. Histories are
-// independent: destroying one with its undoers leaves every other whole.
+// Misuse, in every build: each operation's REQUIRES says what happens when
+// its requirement is broken. A build with assertions (no NDEBUG) stops the
+// program at every misuse, with a message on standard error. Without
+// assertions a misuse is refused (the call does nothing and changes nothing),
+// except where refusing would leave the history out of step or dangling; the
+// program then ends with the same message. Calling an operation that changes
+// the history from an undoer's operation or from the listener is misuse of
+// that operation ("re-entry").
 //
-// The operations are defined here, in the header, so that a caller's compiler
-// sees through them: each is a few vector operations around the virtual calls
-// it makes, and as cheap as a history through `Undo` can be. The installed
-// library holds only `undoFrontEnd` itself. Not safe for concurrent use.
+// The history holds non-owning pointers: it never creates, frees or destroys
+// an undoer, and destroying it calls none. Histories are independent:
+// destroying one with its undoers leaves every other whole. A history can be
+// neither copied nor moved: undoers and models refer to it where it is.
+//
+// The operations are defined in the headers, so that a caller's compiler sees
+// through them; the installed library holds only `undoFrontEnd` itself. Not
+// safe for concurrent use.
 class UndoFrontEnd {
 public:
-    // Called after each operation that changed the history; see setListener.
-    using Listener = std::function<void(const UndoFrontEnd&)>;
+    // What an operation did, as the listener is told.
+    enum class Change : unsigned char {
+        added,        // a new step, or an action joined the open group's step
+        amended,      // `amendLast` merged a change into the last step
+        undone,       // steps were taken back
+        redone,       // steps were performed again
+        forgotten,    // the limit forgot the oldest steps
+        cancelled,    // `cancelGroup` took actions back
+        cleanChanged, // `isClean()` changed, or the mark was set or became unreachable
+        cleared,      // `clear` started over
+    };
+
+    // A set of changes.
+    class Changes {
+    public:
+        constexpr Changes() noexcept = default;
+        constexpr Changes(std::initializer_list<Change> changes) noexcept
+        {
+            for (const Change change : changes) {
+                add(change);
+            }
+        }
+        [[nodiscard]] constexpr bool contains(Change change) const noexcept { return (bits & bit(change)) != 0; }
+        [[nodiscard]] constexpr bool empty() const noexcept { return bits == 0; }
+        constexpr Changes& add(Change change) noexcept
+        {
+            bits |= bit(change);
+            return *this;
+        }
+        constexpr Changes& add(Changes changes) noexcept
+        {
+            bits |= changes.bits;
+            return *this;
+        }
+        friend constexpr bool operator==(Changes, Changes) noexcept = default;
+
+    private:
+        static constexpr unsigned bit(Change change) noexcept { return 1U << static_cast<unsigned>(change); }
+        unsigned bits = 0;
+    };
+
+    // Called once after each operation that changed the history, with
+    // everything it did; see setListener.
+    using Listener = std::function<void(const UndoFrontEnd&, Changes)>;
 
     // Empty and clean, with no limit and no listener. Constant (constexpr)
     // wherever std::vector's default constructor is; see `undoFrontEnd` below.
     UndoFrontEnd() = default;
 
-    // Not copyable: a copy would drive the same undoers as the original, and
-    // the two histories would disagree with the undoers' records. Moving
-    // leaves the moved-from history as a fresh one.
+    // Undoers and models refer to a history where it is: a copy or a move
+    // would leave them recording into another object.
     UndoFrontEnd(const UndoFrontEnd&) = delete;
     UndoFrontEnd& operator=(const UndoFrontEnd&) = delete;
-    UndoFrontEnd(UndoFrontEnd&& other) noexcept : UndoFrontEnd() { swap(other); }
-    UndoFrontEnd& operator=(UndoFrontEnd&& other) noexcept
-    {
-        UndoFrontEnd taken(std::move(other));
-        swap(taken);
-        return *this;
-    }
     ~UndoFrontEnd() = default;
 
     // Records a new action performed by `undoer`: registers `undoer` if this
@@ -98,25 +135,11 @@ public:
     // the listener is called.
     // Throws only `bad_alloc`, and then before calling any undoer: nothing
     // changed.
-    // REQUIRES: `undoer` is not null and has finished the action, its undo
-    // record included.
-    void addUndo(Undo* undoer)
-    {
-        assert(undoer != nullptr);
-        [[maybe_unused]] const ChangeGuard guard(busy);
-        undoList.push_back(undoer); // the one allocation, before anything changed
-        if (!isRegistered(undoer)) [[unlikely]] {
-            registerLast(undoer);
-        }
-        clearEveryRedo();
-        redoList.clear();
-        if (cleanPosition >= undoList.size()) {
-            cleanPosition = unreachable; // the mark was among the steps to redo
-        }
-        if (rare || stepLimit != 0) [[unlikely]] {
-            addedRarely();
-        }
-    }
+    // REQUIRES: `undoer` is not null (else refused) and has finished the
+    // action, its undo record included. Not re-entered: the undoer has
+    // already recorded the action, so that cannot be refused, and the program
+    // ends.
+    void addUndo(Undo* undoer);
 
     // Takes back the most recent step in effect: calls `undo` on the undoer of
     // each of its entries, most recent first, moving each entry to the end of
@@ -124,535 +147,321 @@ public:
     // `clearRedo`. Calls the listener when it took a step back. A `bad_alloc`
     // comes before any undoer's call; an undoer's exception leaves the entries
     // already moved moved and the failing one in place.
-    // REQUIRES: no group is open (without assertions: does nothing).
-    void undo()
-    {
-        [[maybe_unused]] const ChangeGuard guard(busy);
-        assert(openDepth == 0 && "undo or redo with a group open");
-        if (undoList.empty()) {
-            return;
-        }
-        if (rare) [[unlikely]] {
-            takeStep(undoList, undoGroups, forgottenEntries, redoList, redoGroups, 0, undoCall);
-        } else {
-            moveLast(undoList, redoList, undoCall);
-        }
-    }
+    // REQUIRES: no group is open, not re-entered (else refused).
+    void undo();
 
     // Performs again the most recently undone step: calls `redo` on the
     // undoer of each of its entries, oldest first, moving each entry back to
     // the end of the undo history. Does nothing when no step waits to be
     // redone. Never calls `clearRedo`. Calls the listener when it performed a
     // step. Exceptions as for `undo`.
-    // REQUIRES: no group is open (without assertions: does nothing).
-    void redo()
-    {
-        [[maybe_unused]] const ChangeGuard guard(busy);
-        assert(openDepth == 0 && "undo or redo with a group open");
-        if (redoList.empty()) {
-            return;
-        }
-        if (rare) [[unlikely]] {
-            takeStep(redoList, redoGroups, 0, undoList, undoGroups, forgottenEntries, redoCall);
-        } else {
-            moveLast(redoList, undoList, redoCall);
-        }
-    }
+    // REQUIRES: no group is open, not re-entered (else refused).
+    void redo();
 
     // Opens a group: the actions recorded until the matching `endGroup`
     // become one step carrying `label`. Pairs nest; the outermost one makes
     // the step, and the labels of inner ones are ignored. Calls no undoer and
     // not the listener. Throws only `bad_alloc`, having changed nothing.
-    void beginGroup(std::string_view label = {})
-    {
-        [[maybe_unused]] const ChangeGuard guard(busy);
-        if (openDepth == 0) {
-            // The group's record, its size still 0, waits on top of the
-            // others until the group closes; endGroup needs no memory.
-            undoGroups.records.push_back(Group{forgottenEntries + undoList.size(), 0, std::string(label)});
-        }
-        ++openDepth;
-        rare = true;
-    }
+    // REQUIRES: not re-entered (else refused).
+    void beginGroup(std::string_view label = {});
 
     // Closes the innermost open group. Closing the outermost makes its actions
-    // one step, if it recorded any (a group that recorded none is no step);
-    // then the limit forgets what it must and the listener is called if
-    // either happened. Never throws.
-    // REQUIRES: a group is open (without assertions: does nothing).
-    void endGroup() noexcept
-    {
-        [[maybe_unused]] const ChangeGuard guard(busy);
-        assert(openDepth != 0 && "endGroup without a matching beginGroup");
-        if (openDepth == 0 || --openDepth != 0) {
-            return;
-        }
-        Group& group = undoGroups.records.back();
-        const std::size_t size = forgottenEntries + undoList.size() - group.bottom;
-        if (size == 0) {
-            undoGroups.records.pop_back();
-        } else {
-            group.size = size;
-            undoGroups.entries += size;
-        }
-        noteRareState();
-        const bool forgot = forgetBeyondLimit();
-        if (size != 0 || forgot) {
-            notify();
-        }
-    }
+    // one step, if it recorded any (a group that recorded none is no step and
+    // keeps the redo history); then the limit forgets what it must, and the
+    // listener is told what the group did. Never throws.
+    // REQUIRES: a group is open, not re-entered (else refused).
+    void endGroup() noexcept;
+
+    // Closes the innermost open group and takes back every action recorded
+    // since it opened (`undo` on each, most recent first), then discards
+    // their records (`clearRedo` on every registered undoer). No step remains
+    // of it. A group that recorded nothing is closed and keeps the redo
+    // history. If an undoer throws, the actions already taken back are
+    // discarded, the others stay in the still open group, and the exception
+    // reaches the caller. The listener is called if the outermost group closed
+    // and something changed.
+    // REQUIRES: a group is open, not re-entered (else refused).
+    void cancelGroup();
 
     // Whether `undo` / `redo` would take a step: false while a group is open.
-    [[nodiscard]] bool canUndo() const noexcept { return openDepth == 0 && !undoList.empty(); }
-    [[nodiscard]] bool canRedo() const noexcept { return openDepth == 0 && !redoList.empty(); }
+    [[nodiscard]] bool canUndo() const noexcept;
+    [[nodiscard]] bool canRedo() const noexcept;
 
     // The steps in effect and those waiting to be redone. While a group is
-    // open, the actions it recorded so far count as one step.
-    [[nodiscard]] std::size_t undoSteps() const noexcept
-    {
-        if (openDepth != 0) {
-            const std::size_t before = undoGroups.records.back().bottom - forgottenEntries;
-            return stepsAmong(before, undoGroups) - 1 + (undoList.size() > before ? 1 : 0);
-        }
-        return stepsAmong(undoList.size(), undoGroups);
-    }
-    [[nodiscard]] std::size_t redoSteps() const noexcept { return stepsAmong(redoList.size(), redoGroups); }
+    // open, the actions it recorded so far count as the last step in effect.
+    [[nodiscard]] std::size_t undoSteps() const noexcept;
+    [[nodiscard]] std::size_t redoSteps() const noexcept { return redoList.steps(); }
 
     // The label of the step that `undo` / `redo` would take; empty for an
-    // ungrouped action, an unlabelled group, or when there is none. Valid
-    // until the next operation that changes the history.
-    [[nodiscard]] std::string_view undoLabel() const noexcept
-    {
-        return openDepth == 0 && topIsGroup(undoList, undoGroups, forgottenEntries)
-                   ? std::string_view(undoGroups.records.back().label)
-                   : std::string_view();
-    }
-    [[nodiscard]] std::string_view redoLabel() const noexcept
-    {
-        return topIsGroup(redoList, redoGroups, 0) ? std::string_view(redoGroups.records.back().label)
-                                                   : std::string_view();
-    }
+    // ungrouped action, an unlabelled group, while a group is open, or when
+    // there is none. Valid until the next operation that changes the history.
+    [[nodiscard]] std::string_view undoLabel() const noexcept;
+    [[nodiscard]] std::string_view redoLabel() const noexcept;
+
+    // The label of step `step` (see the numbering above): while a group is
+    // open, its label for its actions so far. Valid as undoLabel's is.
+    // O(log groups).
+    // REQUIRES: step < undoSteps() + redoSteps() (else refused: empty).
+    [[nodiscard]] std::string_view stepLabel(std::size_t step) const noexcept;
+
+    // Undoes or redoes whole steps until `undoSteps() == steps`, calling the
+    // listener once if any step moved. Room for the whole jump is made first,
+    // so a `bad_alloc` comes before any undoer's call. If an undoer throws,
+    // the history stays in step where it got to, the listener is called once
+    // if anything moved, and the exception reaches the caller.
+    // REQUIRES: no group is open, steps <= undoSteps() + redoSteps(), not
+    // re-entered (else refused).
+    void goTo(std::size_t steps);
 
     // Marks the current position, the steps now in effect, as clean (saved).
     // A fresh history is clean. Calls the listener unless the position was
     // already marked. Never throws.
-    // REQUIRES: no group is open (without assertions: does nothing).
-    void markClean() noexcept
-    {
-        [[maybe_unused]] const ChangeGuard guard(busy);
-        assert(openDepth == 0 && "markClean with a group open");
-        if (openDepth != 0 || cleanPosition == undoList.size()) {
-            return;
-        }
-        cleanPosition = undoList.size();
-        notify();
-    }
+    // REQUIRES: no group is open, not re-entered (else refused).
+    void markClean() noexcept;
 
     // Whether the history stands at the marked position again. A new step
     // recorded while the mark lies among the steps that could be redone, and
     // forgetting the step that leads from the mark, make it unreachable:
     // never clean again until the next `markClean`.
-    [[nodiscard]] bool isClean() const noexcept { return cleanPosition == undoList.size(); }
+    [[nodiscard]] bool isClean() const noexcept { return cleanPosition == undoList.end(); }
 
-    // Keeps at most `steps` steps, in effect and waiting to be redone together
-    // (0: no limit, the default). Whenever more are kept, now or after a new
-    // step, the oldest steps in effect are forgotten, oldest first: each of
-    // their entries leaves the undo history and its undoer's `forgetOldest`
-    // is called, entry by entry. Steps waiting to be redone are never
-    // forgotten; the next new step discards them. With a group open, the
-    // forgetting waits until it closes. Calls the listener if a step was
-    // forgotten. Registrations never shrink. Forgetting moves the remaining
-    // entries down: a limit of L costs up to L pointer moves per new step.
-    // Never throws.
-    void setUndoLimit(std::size_t steps) noexcept
-    {
-        [[maybe_unused]] const ChangeGuard guard(busy);
-        stepLimit = steps;
-        if (openDepth == 0 && forgetBeyondLimit()) {
-            notify();
-        }
-    }
+    // The steps in effect at the clean mark, for `goTo`; empty when the mark
+    // cannot be reached. "Revert to saved" is `goTo(*cleanSteps())`.
+    // O(log groups).
+    [[nodiscard]] std::optional<std::size_t> cleanSteps() const noexcept;
+
+    // Keeps at most `steps` steps in effect (0: no limit, the default); steps
+    // waiting to be redone are neither counted nor forgotten (the next new
+    // step discards them). Forgetting happens here and wherever a step is
+    // added (`addUndo` outside a group, an outermost `endGroup` that made a
+    // step), never in a `redo`, `goTo` or query: the oldest steps go first,
+    // `forgetOldest` called for each of their entries, oldest first. With a
+    // group open, it waits for the next step added. Forgetting costs O(1)
+    // amortised per entry and per group whatever the limit, and the history
+    // keeps at most about twice the entries and groups it holds live. It
+    // bounds an undoer's memory only through the undoer's `forgetOldest`.
+    // Calls the listener if a step was forgotten. Never throws.
+    // REQUIRES: not re-entered (else refused).
+    void setUndoLimit(std::size_t steps) noexcept;
     [[nodiscard]] std::size_t undoLimit() const noexcept { return stepLimit; }
 
     // Whether `undoer` may fold a new change into its most recent undo record
     // and call `amendLast` instead of recording a new action: no group is
-    // open, the most recent step in effect is one ungrouped action of
-    // `undoer`, and the history is not clean at its current position (the
-    // saved state must stay reachable).
-    [[nodiscard]] bool canAmend(const Undo* undoer) const noexcept
-    {
-        return openDepth == 0 && !undoList.empty() && undoList.back() == undoer &&
-               !topIsGroup(undoList, undoGroups, forgottenEntries) && !isClean();
-    }
+    // open, the most recent step in effect is one action of `undoer`
+    // (ungrouped, or a group holding that one action), and the history is not
+    // clean at its current position (the saved state must stay reachable).
+    [[nodiscard]] bool canAmend(const Undo* undoer) const noexcept;
 
     // Records that `undoer` changed its most recent action in place: discards
     // the redo history as `addUndo` does (`clearRedo` on every registered
-    // undoer, the redo history emptied) and keeps the entry, still one step.
+    // undoer, the redo history emptied) and keeps the step and its label.
     // Calls the listener. Never throws.
-    // REQUIRES: canAmend(undoer), and the undoer's record already amended.
-    void amendLast(Undo* undoer) noexcept
-    {
-        [[maybe_unused]] const ChangeGuard guard(busy);
-        assert(canAmend(undoer) && "amendLast without canAmend");
-        static_cast<void>(undoer);
-        clearEveryRedo();
-        discardRedo(undoList.size());
-        notify();
-    }
+    // REQUIRES: canAmend(undoer), and the undoer's record already amended;
+    // not re-entered (else refused).
+    void amendLast(Undo* undoer) noexcept;
 
     // Starts over: forgets every step in effect (`forgetOldest` for each
     // entry, oldest first), calls `clearRedo` on every registered undoer and
-    // empties both histories, which is then clean. Registrations stay. Calls
-    // the listener unless the history was already empty and clean. Never
-    // throws.
-    // REQUIRES: no group is open (without assertions: does nothing).
-    void clear() noexcept
-    {
-        [[maybe_unused]] const ChangeGuard guard(busy);
-        assert(openDepth == 0 && "clear with a group open");
-        if (openDepth != 0) {
-            return;
-        }
-        const bool changed = !undoList.empty() || !redoList.empty() || !isClean();
-        forgetOldestEntries(undoList.size());
-        clearEveryRedo();
-        discardRedo(0);
-        forgottenEntries = 0;
-        cleanPosition = 0;
-        if (changed) {
-            notify();
-        }
-    }
+    // empties both histories, giving their memory back; the history is then
+    // clean. Registrations stay (see removeUndoer). Calls the listener unless
+    // the history was already empty and clean. Never throws.
+    // REQUIRES: no group is open, not re-entered (else refused).
+    void clear() noexcept;
 
-    // Sets the function called, with this history, once after every `addUndo`
-    // outside a group, every outermost `endGroup` that recorded an action,
-    // `amendLast`, every `undo` and `redo` that took a step, every `markClean`
-    // and `clear` that changed something, and every `setUndoLimit` or
-    // `endGroup` that forgot a step. Never while a group is open, never for an
-    // operation that did nothing or threw. An empty function removes it. The
-    // listener may read the history, not change it, and must not throw.
+    // The history never calls `undoer` again: it leaves the registered
+    // undoers, which keep their order. An undoer that is not registered
+    // changes nothing. Calls no listener. O(entries). Never throws.
+    // REQUIRES: no entry of `undoer` in either history (true after `clear()`,
+    // or before its first action): else the caller would destroy an undoer
+    // the history still holds, so the program ends. Not re-entered (else
+    // refused).
+    void removeUndoer(Undo* undoer) noexcept;
+
+    // Sets the function called, with this history and what changed, once
+    // after every operation that changed the history, an operation that then
+    // threw included (before the exception leaves). Never while a group is
+    // open: the outermost `endGroup`, or a `cancelGroup` that closes the
+    // outermost group, reports what the group did. An operation that changed
+    // nothing calls it not at all; `removeUndoer` never does. An empty
+    // function removes it. The listener may read the history, not change it,
+    // and must not throw.
     // Throws only `bad_alloc`, keeping the listener it had.
-    void setListener(Listener newListener)
-    {
-        [[maybe_unused]] const ChangeGuard guard(busy);
-        listener = newListener ? std::make_unique<Listener>(std::move(newListener)) : nullptr;
-        noteRareState();
-    }
+    // REQUIRES: not re-entered (else refused).
+    void setListener(Listener newListener);
 
-    // Read-only views of the three lists, oldest entry first.
-    [[nodiscard]] const std::vector<Undo*>& registeredUndoers() const noexcept { return undoers; }
-    [[nodiscard]] const std::vector<Undo*>& redoHistory() const noexcept { return redoList; }
-    [[nodiscard]] const std::vector<Undo*>& undoHistory() const noexcept { return undoList; }
+    // Read-only views of the registered undoers and of the two histories,
+    // oldest first. Valid until the next operation that changes the history.
+    [[nodiscard]] std::span<Undo* const> registeredUndoers() const noexcept { return undoers; }
+    [[nodiscard]] std::span<Undo* const> redoHistory() const noexcept { return redoList.live(); }
+    [[nodiscard]] std::span<Undo* const> undoHistory() const noexcept { return undoList.live(); }
 
 private:
-    // The entries of one grouped step, the last `size` entries of its list
-    // when it is on top (`size` is 0 while the group is open). `bottom` is the
-    // position of its lowest entry in its list, counted on the undo side from
-    // the first entry since the last `clear`, forgotten ones included, so that
-    // forgetting moves no record.
-    struct Group {
-        std::size_t bottom = 0;
-        std::size_t size = 0;
-        std::string label;
-    };
+    using Side = undo_detail::HistorySide;
+    using Label = undo_detail::SharedLabel;
 
-    // The groups of one side, oldest first, and how many entries they hold.
-    struct GroupStack {
-        std::vector<Group> records;
-        std::size_t entries = 0;
-    };
+    enum class Direction { undo, redo };
+
+    // Bits of `mode`; while it is 0 the inline paths do everything.
+    static constexpr unsigned general = 1; // groups, a limit or a listener have been used
+    static constexpr unsigned busy = 2;    // an undoer or the listener is being called
 
     static constexpr std::size_t unreachable = std::numeric_limits<std::size_t>::max();
 
-#ifdef NDEBUG
-    struct ChangeGuard {
-        explicit constexpr ChangeGuard(bool& /*busy*/) noexcept {}
-    };
-#else
-    // Held by every operation that changes the history: one entered again from
-    // an undoer or the listener fails the assertion.
-    class ChangeGuard {
+    // `busy` set for its lifetime: every changing operation entered again
+    // finds it and treats the call as re-entry.
+    class BusyScope {
     public:
-        explicit ChangeGuard(bool& flag) noexcept : busy(flag)
-        {
-            assert(!busy && "an undoer or the listener called back into its history");
-            busy = true;
-        }
-        ChangeGuard(const ChangeGuard&) = delete;
-        ChangeGuard& operator=(const ChangeGuard&) = delete;
-        ~ChangeGuard() { busy = false; }
+        explicit BusyScope(unsigned& flags) noexcept : mode(flags) { mode |= busy; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+        ~BusyScope() { mode &= ~busy; }
 
     private:
-        bool& busy;
+        unsigned& mode;
     };
-#endif
 
-    // Makes room for `count` more elements, growing geometrically so that
-    // appending stays amortised O(1).
-    template <typename Element>
-    static void reserveFor(std::vector<Element>& list, std::size_t count)
-    {
-        if (list.capacity() - list.size() < count) {
-            list.reserve(list.size() + (count > list.capacity() ? count : list.capacity()));
-        }
-    }
+    // Where the clean mark stood before an operation, to tell the listener
+    // whether it changed.
+    struct CleanState {
+        bool clean;
+        bool reachable;
+    };
 
-    // Steps among `entries` entries of a side whose groups are `groups`.
-    static std::size_t stepsAmong(std::size_t entries, const GroupStack& groups) noexcept
+    template <Direction direction>
+    static void perform(Undo& undoer)
     {
-        return entries - groups.entries + groups.records.size();
-    }
-
-    // Whether the top entry of `list` belongs to a group (`base`: where the
-    // side's positions start).
-    static bool topIsGroup(const std::vector<Undo*>& list, const GroupStack& groups, std::size_t base) noexcept
-    {
-        return !groups.records.empty() &&
-               groups.records.back().bottom + groups.records.back().size == base + list.size();
-    }
-
-    // Moves the last entry of `from` to `to` around `perform`, its undoer's
-    // call: appended first, so that the only allocation comes before the call,
-    // and taken off again if the call throws.
-    template <typename Perform>
-    static void moveLast(std::vector<Undo*>& from, std::vector<Undo*>& to, Perform perform)
-    {
-        Undo* undoer = from.back();
-        to.push_back(undoer);
-        try {
-            perform(*undoer);
-        } catch (...) {
-            to.pop_back();
-            throw;
-        }
-        from.pop_back();
-    }
-
-    // Moves the group on top of `from` to `to`, entry by entry around
-    // `perform`, and its record with them (`toBase`: where positions on `to`'s
-    // side start). Room on `to` is made first. If a call throws, the entries
-    // already moved become a group of the same label on `to`'s side.
-    template <typename Perform>
-    static void moveGroup(std::vector<Undo*>& from, GroupStack& fromGroups, std::vector<Undo*>& to,
-        GroupStack& toGroups, std::size_t toBase, Perform perform)
-    {
-        Group& group = fromGroups.records.back();
-        reserveFor(to, group.size);
-        reserveFor(toGroups.records, 1);
-        std::string splitLabel = group.size > 1 ? group.label : std::string();
-        std::size_t moved = 0;
-        try {
-            for (; moved < group.size; ++moved) {
-                to.push_back(from.back());
-                perform(*to.back());
-                from.pop_back();
-            }
-        } catch (...) {
-            to.pop_back();
-            if (moved != 0) {
-                group.size -= moved;
-                fromGroups.entries -= moved;
-                toGroups.records.push_back(Group{toBase + to.size() - moved, moved, std::move(splitLabel)});
-                toGroups.entries += moved;
-            }
-            throw;
-        }
-        fromGroups.entries -= moved;
-        toGroups.records.push_back(Group{toBase + to.size() - moved, moved, std::move(group.label)});
-        toGroups.entries += moved;
-        fromGroups.records.pop_back();
-    }
-
-    // Newest first: the undoer of an action is most often the one registered last.
-    [[nodiscard]] bool isRegistered(const Undo* undoer) const noexcept
-    {
-        for (std::size_t i = undoers.size(); i > 0; --i) {
-            if (undoers[i - 1] == undoer) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // Whether anything beyond ungrouped steps is in use: a group open or on
-    // either side, or a listener. `rare` may be true when none is, never false
-    // when one is: the rare paths handle every case.
-    void noteRareState() noexcept
-    {
-        rare = openDepth != 0 || !undoGroups.records.empty() || !redoGroups.records.empty() || listener != nullptr;
-    }
-
-    static void undoCall(Undo& undoer)
-    {
-        undoer.undo();
-    }
-    static void redoCall(Undo& undoer)
-    {
-        undoer.redo();
-    }
-
-    // `undo` or `redo` when groups or a listener are in use: the step on top
-    // of `from` (a group or one entry) goes to `to` around `perform`, then the
-    // listener is called. Nothing while a group is open. (`fromBase`,
-    // `toBase`: where the two sides' positions start.)
-    UNDO_RARELY void takeStep(std::vector<Undo*>& from, GroupStack& fromGroups, std::size_t fromBase,
-        std::vector<Undo*>& to, GroupStack& toGroups, std::size_t toBase, void (*perform)(Undo&))
-    {
-        if (openDepth != 0) {
-            return;
-        }
-        if (topIsGroup(from, fromGroups, fromBase)) {
-            moveGroup(from, fromGroups, to, toGroups, toBase, perform);
+        if constexpr (direction == Direction::undo) {
+            undoer.undo();
         } else {
-            moveLast(from, to, perform);
-        }
-        notify();
-    }
-
-    // The rest of a new action when groups, a limit or a listener are in use:
-    // the redo side's groups go, then, outside a group, the limit forgets
-    // what it must and the listener is called.
-    UNDO_RARELY void addedRarely() noexcept
-    {
-        dropRedoGroups();
-        if (openDepth == 0) {
-            forgetBeyondLimit();
-            notify();
+            undoer.redo();
         }
     }
 
-    // Registers `undoer`, whose entry is already on top of `undoList`; if
-    // that fails, the entry is taken off again.
-    UNDO_RARELY void registerLast(Undo* undoer)
-    {
-        try {
-            undoers.push_back(undoer);
-        } catch (...) {
-            undoList.pop_back();
-            throw;
-        }
-    }
-
-    void clearEveryRedo() noexcept
-    {
-        for (Undo* registered : undoers) {
-            registered->clearRedo();
-        }
-    }
-
-    void dropRedoGroups() noexcept
-    {
-        redoGroups.records.clear();
-        redoGroups.entries = 0;
-        noteRareState();
-    }
-
-    // Empties the redo side; a clean mark beyond the `inEffect` entries in
-    // effect can no longer be reached.
-    void discardRedo(std::size_t inEffect) noexcept
-    {
-        redoList.clear();
-        dropRedoGroups();
-        if (cleanPosition > inEffect) {
-            cleanPosition = unreachable;
-        }
-    }
-
-    // Forgets the oldest steps in effect while more steps are kept than the
-    // limit allows. Returns whether it forgot any.
-    bool forgetBeyondLimit() noexcept
-    {
-        if (stepLimit == 0) {
-            return false;
-        }
-        std::size_t kept = undoSteps() + redoSteps();
-        std::size_t entries = 0;
-        std::size_t groups = 0;
-        for (; kept > stepLimit && entries < undoList.size(); --kept) {
-            const bool grouped = groups < undoGroups.records.size() &&
-                                 undoGroups.records[groups].bottom == forgottenEntries + entries;
-            entries += grouped ? undoGroups.records[groups++].size : 1;
-        }
-        forgetOldestEntries(entries);
-        return entries != 0;
-    }
-
-    // Forgets the oldest `entries` entries of the undo history, whole steps:
-    // `forgetOldest` on each, oldest first, then the entries and their groups.
-    void forgetOldestEntries(std::size_t entries) noexcept
-    {
-        if (entries == 0) {
-            return;
-        }
-        for (std::size_t i = 0; i < entries; ++i) {
-            undoList[i]->forgetOldest();
-        }
-        undoList.erase(undoList.begin(), undoList.begin() + static_cast<std::ptrdiff_t>(entries));
-        std::size_t groups = 0;
-        for (; groups < undoGroups.records.size() && undoGroups.records[groups].bottom < forgottenEntries + entries;
-             ++groups) {
-            undoGroups.entries -= undoGroups.records[groups].size;
-        }
-        undoGroups.records.erase(
-            undoGroups.records.begin(), undoGroups.records.begin() + static_cast<std::ptrdiff_t>(groups));
-        forgottenEntries += entries;
-        noteRareState();
-        if (cleanPosition != unreachable) {
-            cleanPosition = cleanPosition < entries ? unreachable : cleanPosition - entries;
-        }
-    }
-
-    void notify() const noexcept
-    {
-        if (listener) [[unlikely]] {
-            callListener();
-        }
-    }
-
-    UNDO_RARELY void callListener() const noexcept
-    {
-        (*listener)(*this);
-    }
-
-    void swap(UndoFrontEnd& other) noexcept
-    {
-        using std::swap;
-        swap(undoers, other.undoers);
-        swap(redoList, other.redoList);
-        swap(undoList, other.undoList);
-        swap(undoGroups, other.undoGroups);
-        swap(redoGroups, other.redoGroups);
-        swap(forgottenEntries, other.forgottenEntries);
-        swap(openDepth, other.openDepth);
-        swap(cleanPosition, other.cleanPosition);
-        swap(stepLimit, other.stepLimit);
-        swap(listener, other.listener);
-        swap(rare, other.rare);
-        swap(busy, other.busy);
-    }
+    template <Direction direction>
+    void step(Side& from, Side& to);
+    template <Direction direction>
+    void moveLast(std::vector<Undo*>& from, std::vector<Undo*>& to, unsigned calm);
+    template <Direction direction>
+    UNDO_RARELY void stepGenerally(Side& from, Side& to);
+    template <Direction direction>
+    void takeStep(Side& from, Side& to);
+    template <Direction direction>
+    void moveGroup(Side& from, undo_detail::Group& group, Side& to);
+    template <Direction direction>
+    void jump(Side& from, Side& to, std::size_t steps);
+    UNDO_RARELY inline void addGenerally(Undo* undoer);
+    UNDO_RARELY inline void registerLast(Undo* undoer);
+    [[nodiscard]] bool isRegistered(const Undo* undoer) const noexcept;
+    void clearEveryRedo() noexcept;
+    [[nodiscard]] Changes forgetBeyondLimit() noexcept;
+    [[nodiscard]] CleanState cleanState() const noexcept;
+    [[nodiscard]] Changes cleanChangeSince(CleanState before) const noexcept;
+    void report(Changes changes) noexcept;
+    // Refuses a misuse, or ends the program at it where assertions are on.
+    static bool refuse(bool misused, const char* what) noexcept;
+    [[noreturn]] UNDO_RARELY static inline void fail(const char* what) noexcept;
+    [[nodiscard]] bool refuseReentry() const noexcept;
+    [[nodiscard]] std::size_t openActions() const noexcept;
 
     std::vector<Undo*> undoers;
-    std::vector<Undo*> redoList;
-    std::vector<Undo*> undoList;
-    // The steps of several actions on each side; ungrouped actions have none.
-    GroupStack undoGroups;
-    GroupStack redoGroups;
-    // Entries forgotten from the bottom of `undoList` since the last `clear`.
-    std::size_t forgottenEntries = 0;
-    // Open groups; the outermost one's record is the last of `undoGroups`.
-    std::size_t openDepth = 0;
-    // The entries in effect at the clean mark, or `unreachable`.
+    Side redoList;
+    Side undoList;
+    // Where each open group began, the outermost first, and its label.
+    std::vector<std::size_t> openGroups;
+    Label openLabel;
+    // What the open groups did so far, and the mark when the outermost opened.
+    Changes pending;
+    CleanState openClean{true, true};
+    // The position of the clean mark, or `unreachable`.
     std::size_t cleanPosition = 0;
     std::size_t stepLimit = 0;
     // Behind a pointer, so that an empty history stays constant-initialisable.
     std::unique_ptr<Listener> listener;
-    // Whether groups or a listener are in use (see noteRareState).
-    bool rare = false;
-    // Set while an operation that changes the history runs (assertions only).
-    bool busy = false;
+    unsigned mode = 0;
 };
 
 // The program's one history, ready before any dynamic initialisation and not
 // to be used by static destructors (why and how: src/undo/ProcessWide.h in
 // the project's sources).
 extern UNDO_FRAMEWORK_EXPORT UndoFrontEnd undoFrontEnd;
+
+// The hot paths: with `mode` 0 these are the whole of each operation.
+
+inline void UndoFrontEnd::addUndo(Undo* undoer)
+{
+    if (mode != 0 || undoer == nullptr) [[unlikely]] {
+        addGenerally(undoer);
+        return;
+    }
+    undoList.entries.push_back(undoer); // the one allocation, before anything changed
+    if (!isRegistered(undoer)) [[unlikely]] {
+        registerLast(undoer);
+    }
+    clearEveryRedo();
+    redoList.entries.clear();
+    if (cleanPosition >= undoList.entries.size()) {
+        cleanPosition = unreachable; // the mark was among the steps to redo
+    }
+}
+
+inline void UndoFrontEnd::undo()
+{
+    step<Direction::undo>(undoList, redoList);
+}
+
+inline void UndoFrontEnd::redo()
+{
+    step<Direction::redo>(redoList, undoList);
+}
+
+template <UndoFrontEnd::Direction direction>
+inline void UndoFrontEnd::step(Side& from, Side& to)
+{
+    if (mode != 0) [[unlikely]] {
+        stepGenerally<direction>(from, to);
+    } else if (!from.entries.empty()) {
+        moveLast<direction>(from.entries, to.entries, 0);
+    }
+}
+
+// The entry is appended to `to` before the undoer's call, so that the only
+// allocation comes first, and taken off again if the call throws. `mode` is
+// `calm` before and after, `busy` added during the call: plain stores, where
+// `calm` is known.
+template <UndoFrontEnd::Direction direction>
+inline void UndoFrontEnd::moveLast(std::vector<Undo*>& from, std::vector<Undo*>& to, unsigned calm)
+{
+    Undo* undoer = from.back();
+    to.push_back(undoer);
+    mode = calm | busy;
+    try {
+        perform<direction>(*undoer);
+    } catch (...) {
+        mode = calm;
+        to.pop_back();
+        throw;
+    }
+    mode = calm;
+    from.pop_back();
+}
+
+// Newest first: the undoer of an action is most often the one registered last.
+inline bool UndoFrontEnd::isRegistered(const Undo* undoer) const noexcept
+{
+    for (std::size_t i = undoers.size(); i > 0; --i) {
+        if (undoers[i - 1] == undoer) {
+            return true;
+        }
+    }
+    return false;
+}
+
+inline void UndoFrontEnd::clearEveryRedo() noexcept
+{
+    const BusyScope calling(mode);
+    for (Undo* registered : undoers) {
+        registered->clearRedo();
+    }
+}
+
+#include "undo/detail/UndoFrontEndGeneral.h"

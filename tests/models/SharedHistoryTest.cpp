@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ protected:
     Numbers numbers{out};
 
     // A history list as "S, S, N": N for `numbers`, S for `strClassUndoer`.
-    [[nodiscard]] std::string names(const std::vector<Undo*>& list) const
+    [[nodiscard]] std::string names(std::span<Undo* const> list) const
     {
         return render(list, [this](const Undo* undoer) { return undoer == &numbers ? "N" : "S"; });
     }

@@ -49,7 +49,8 @@ TEST_F(StrClassTest, AddReportsToTheHistoryAndAddNoUndoDoesNot)
     strClass.add("apple");
     strClass.addNoUndo("pear");
     EXPECT_EQ(render(strClass.entries()), "apple, pear");
-    EXPECT_EQ(undoFrontEnd.undoHistory(), std::vector<Undo*>{&strClassUndoer});
+    ASSERT_EQ(undoFrontEnd.undoHistory().size(), 1U);
+    EXPECT_EQ(undoFrontEnd.undoHistory()[0], &strClassUndoer);
 }
 
 TEST_F(StrClassTest, RemoveLastOfEmptyListReturnsEmptyString)

@@ -1,191 +1,31 @@
 // SPDX-License-Identifier: MIT
-// Steps, groups, labels, the clean mark, the limit, amending, clear and the
-// listener, as scripted sessions over recording undoers; then the history
-// under throwing undoers, failing allocations and misuse.
+// Steps and what works on them, a table per behaviour of scripted sessions
+// over recording undoers; then the history under throwing undoers and
+// failing allocations.
 
 #include "undo/UndoFrontEnd.h"
 
 #include "FailingAllocator.h"
+#include "RecordingUndoer.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
 #include <new>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
-// An undoer that counts its records, logs each call made on it ("A.undo")
-// and can be told to throw from its next undo or redo.
-class RecordingUndoer final : public Undo {
-public:
-    RecordingUndoer(char probeName, std::string& callLog) : name(probeName), log(callLog) {}
+using HistoryStepsTest = HistoryScriptTest;
 
-    void act() { ++undoRecords; }
-    void takeBackAct() { --undoRecords; }
-    void reset()
-    {
-        undoRecords = 0;
-        redoRecords = 0;
-        failNext = false;
-    }
-    void undo() override { step(true); }
-    void redo() override { step(false); }
-    void clearRedo() override { redoRecords = 0; }
-    void forgetOldest() override
-    {
-        EXPECT_GT(undoRecords, 0) << name << " has no undo record to forget";
-        --undoRecords;
-        note(".forget");
-    }
-
-    const char name;
-    int undoRecords = 0;
-    int redoRecords = 0;
-    bool failNext = false;
-
-private:
-    // Moves one record from the undo records to the redo records or back.
-    void step(bool undoing)
-    {
-        int& from = undoing ? undoRecords : redoRecords;
-        int& to = undoing ? redoRecords : undoRecords;
-        const char* call = undoing ? ".undo" : ".redo";
-        note(call);
-        if (failNext) {
-            failNext = false;
-            throw std::runtime_error("undoer failed");
-        }
-        EXPECT_GT(from, 0) << name << call << " without a record";
-        --from;
-        ++to;
-    }
-
-    void note(const char* call) { log += (log.empty() ? "" : " ") + (name + std::string(call)); }
-
-    std::string& log;
-};
-
-class HistoryStepsTest : public ::testing::Test {
-protected:
-    std::string calls;
-    RecordingUndoer a{'A', calls};
-    RecordingUndoer b{'B', calls};
-    RecordingUndoer c{'C', calls};
-    UndoFrontEnd history;
-
-    RecordingUndoer& undoer(char name) { return name == 'A' ? a : name == 'B' ? b : c; }
-
-    // A fresh history over undoers without records, and an empty log.
-    void startOver()
-    {
-        history = UndoFrontEnd();
-        for (RecordingUndoer* probe : {&a, &b, &c}) {
-            probe->reset();
-        }
-        calls.clear();
-    }
-
-    // Installs a listener that logs "!" and the steps then in effect.
-    void listen()
-    {
-        history.setListener([this](const UndoFrontEnd& changed) {
-            calls += (calls.empty() ? "!" : " !") + std::to_string(changed.undoSteps());
-        });
-    }
-
-    // Runs a script of space-separated operations: "A" a new action of
-    // undoer A, "U" undo, "R" redo, "(label" beginGroup, ")" endGroup, "M"
-    // markClean, "L2" setUndoLimit(2), "~A" amendLast(A), "X" clear.
-    void run(const std::string& script)
-    {
-        std::istringstream words(script);
-        for (std::string word; words >> word;) {
-            const char first = word[0];
-            if (word == "U") {
-                history.undo();
-            } else if (word == "R") {
-                history.redo();
-            } else if (first == '(') {
-                history.beginGroup(word.substr(1));
-            } else if (word == ")") {
-                history.endGroup();
-            } else if (word == "M") {
-                history.markClean();
-            } else if (word == "X") {
-                history.clear();
-            } else if (first == 'L') {
-                history.setUndoLimit(std::stoul(word.substr(1)));
-            } else if (first == '~') {
-                ASSERT_TRUE(history.canAmend(&undoer(word[1]))) << word;
-                history.amendLast(&undoer(word[1]));
-            } else {
-                // A model keeps its own strong guarantee: its record goes
-                // again if the history could not take the action.
-                RecordingUndoer& actor = undoer(first);
-                actor.act();
-                try {
-                    history.addUndo(&actor);
-                } catch (...) {
-                    actor.takeBackAct();
-                    throw;
-                }
-            }
-        }
-    }
-
-    static std::string names(const std::vector<Undo*>& list)
-    {
-        std::string text;
-        for (const Undo* entry : list) {
-            text += std::string(text.empty() ? "" : " ") + dynamic_cast<const RecordingUndoer&>(*entry).name;
-        }
-        return text;
-    }
-
-    // The whole visible state: "A B {2 label} | C {1} clean", each side's
-    // entries oldest first, its steps and the label of its next step.
-    [[nodiscard]] std::string state() const
-    {
-        const auto side = [](const std::vector<Undo*>& list, std::size_t steps, std::string_view label) {
-            std::string text = names(list) + (list.empty() ? "{" : " {") + std::to_string(steps);
-            return text + (label.empty() ? "" : " ") + std::string(label) + "}";
-        };
-        return side(history.undoHistory(), history.undoSteps(), history.undoLabel()) + " | " +
-               side(history.redoHistory(), history.redoSteps(), history.redoLabel()) +
-               (history.isClean() ? " clean" : " dirty");
-    }
-
-    // Every undoer's records match its entries on both sides.
-    void expectInStep() const
-    {
-        for (const RecordingUndoer* probe : {&a, &b, &c}) {
-            const auto entries = [probe](const std::vector<Undo*>& list) {
-                return static_cast<int>(std::count(list.begin(), list.end(), probe));
-            };
-            EXPECT_EQ(entries(history.undoHistory()), probe->undoRecords) << probe->name << "'s undo records";
-            EXPECT_EQ(entries(history.redoHistory()), probe->redoRecords) << probe->name << "'s redo records";
-        }
-    }
-};
-
-struct Session {
-    const char* script;
-    const char* calls; // what the undoers saw; "!n" a listener call with n steps in effect
-    const char* state;
-};
-
-TEST_F(HistoryStepsTest, ScriptedSessions)
+TEST_F(HistoryStepsTest, AGroupIsOneStep)
 {
     const Session sessions[] = {
         // Nothing to do is silent, for the listener too.
-        {"U R X M ( )", "", "{0} | {0} clean"},
-        // A group is one step, undone most recent first and redone oldest first.
+        {"U R X M ( ) ( ^", "", "{0} | {0} clean"},
+        // Undone most recent first and redone oldest first.
         {"(Edit A B ) U R", "!1 B.undo A.undo !0 A.redo B.redo !1", "A B {1 Edit} | {0} dirty"},
         // Nested groups join the outermost; inner labels are ignored.
         {"(Outer A (Inner B ) C ) U", "!1 C.undo B.undo A.undo !0", "{0} | C B A {1 Outer} clean"},
@@ -193,39 +33,50 @@ TEST_F(HistoryStepsTest, ScriptedSessions)
         {"A U ( ) R", "!1 A.undo !0 A.redo !1", "A {1} | {0} dirty"},
         {"A (g B C ) C U U U", "!1 !2 !3 C.undo !2 C.undo B.undo !1 A.undo !0", "{0} | C C B A {3} clean"},
         {"(g A ) B U", "!1 !2 B.undo !1", "A {1 g} | B {1} dirty"},
-        // The clean mark: reached again by undo, lost once a new step replaces
-        // the steps that led to it.
+        // While open, its actions so far are the last step; nothing is told yet.
+        {"A (g B C", "!1", "A B C {2} | {0} dirty"},
+    };
+    expectSessions(sessions);
+}
+
+TEST_F(HistoryStepsTest, TheCleanMarkIsReachedAgainUntilItsStepsAreReplaced)
+{
+    const Session sessions[] = {
         {"A M B U", "!1 !1 !2 B.undo !1", "A {1} | B {1} clean"},
         {"A M M", "!1 !1", "A {1} | {0} clean"},
         {"A B M U U C U", "!1 !2 !2 B.undo !1 A.undo !0 !1 C.undo !0", "{0} | C {1} dirty"},
-        // The limit: the oldest steps in effect go, a group as a whole; steps
-        // waiting to be redone count but are never forgotten.
+    };
+    expectSessions(sessions);
+}
+
+TEST_F(HistoryStepsTest, TheLimitForgetsTheOldestStepsInEffect)
+{
+    const Session sessions[] = {
         {"A B C L2", "!1 !2 !3 A.forget !2", "B C {2} | {0} dirty"},
         {"(g A B ) C A L2", "!1 !2 !3 A.forget B.forget !2", "C A {2} | {0} dirty"},
         {"L2 A B C", "!1 !2 A.forget !2", "B C {2} | {0} dirty"},
-        {"A B C U L2", "!1 !2 !3 C.undo !2 A.forget !1", "B {1} | C {1} dirty"},
-        {"A B U U L1 C", "!1 !2 B.undo !1 A.undo !0 !1", "C {1} | {0} dirty"},
         {"L1 A (g B C )", "!1 A.forget !1", "B C {1 g} | {0} dirty"},
         {"L5 A B C L0 A", "!1 !2 !3 !4", "A B C A {4} | {0} dirty"},
+        // Steps waiting to be redone are neither counted nor forgotten, and a
+        // redo forgets nothing.
+        {"A B C U L2", "!1 !2 !3 C.undo !2", "A B {2} | C {1} dirty"},
+        {"A B U U L1 C", "!1 !2 B.undo !1 A.undo !0 !1", "C {1} | {0} dirty"},
+        {"A B C U U L1 R R", "!1 !2 !3 C.undo !2 B.undo !1 B.redo !2 C.redo !3", "A B C {3} | {0} dirty"},
+        // With a group open it waits for the next step; an empty group is none.
+        {"A B ( L1 ) C", "!1 !2 A.forget B.forget !1", "C {1} | {0} dirty"},
+        // Forgotten storage is reused: positions stay right across it.
+        {"L2 A B A B A B U U R R",
+            "!1 !2 A.forget !2 B.forget !2 A.forget !2 B.forget !2 B.undo !1 A.undo !0 A.redo !1 "
+            "B.redo !2",
+            "A B {2} | {0} dirty"},
+        {"L1 (g A B ) (h C A ) (i B C ) U R",
+            "!1 A.forget B.forget !1 C.forget A.forget !1 C.undo B.undo !0 B.redo C.redo !1",
+            "B C {1 i} | {0} dirty"},
         // A mark moves down with forgetting, and is lost with the step after it.
         {"A M B C L2 U U", "!1 !1 !2 !3 A.forget !2 C.undo !1 B.undo !0", "{0} | C B {2} clean"},
         {"A M B C L1 U", "!1 !1 !2 !3 A.forget B.forget !1 C.undo !0", "{0} | C {1} dirty"},
-        // Amending keeps one step and discards the redo history, a clean mark in it too.
-        {"A ~A U", "!1 !1 A.undo !0", "{0} | A {1} clean"},
-        {"A B M U ~A R", "!1 !2 !2 B.undo !1 !1", "A {1} | {0} dirty"},
-        // Clear forgets what is in effect and drops what waits to be redone.
-        {"A (g B C ) U X", "!1 !2 C.undo B.undo !1 A.forget !0", "{0} | {0} clean"},
-        {"A M X A", "!1 !1 A.forget !0 !1", "A {1} | {0} dirty"},
     };
-    for (const Session& session : sessions) {
-        SCOPED_TRACE(session.script);
-        startOver();
-        listen();
-        run(session.script);
-        EXPECT_EQ(calls, session.calls);
-        EXPECT_EQ(state(), session.state);
-        expectInStep();
-    }
+    expectSessions(sessions);
 }
 
 struct AmendCase {
@@ -234,7 +85,7 @@ struct AmendCase {
     bool expected;
 };
 
-TEST_F(HistoryStepsTest, AmendingNeedsOneUngroupedActionOfTheUndoerNotAtTheCleanMark)
+TEST_F(HistoryStepsTest, AmendingMergesIntoTheLastStep)
 {
     const AmendCase cases[] = {
         {"", 'A', false},
@@ -242,7 +93,8 @@ TEST_F(HistoryStepsTest, AmendingNeedsOneUngroupedActionOfTheUndoerNotAtTheClean
         {"A", 'B', false},
         {"A M", 'A', false},
         {"A M B U", 'A', false},
-        {"(g A )", 'A', false},
+        {"(g A )", 'A', true},
+        {"(g A B )", 'B', false},
         {"A (g", 'A', false},
         {"A B U", 'A', true},
         {"A U", 'A', false},
@@ -253,6 +105,24 @@ TEST_F(HistoryStepsTest, AmendingNeedsOneUngroupedActionOfTheUndoerNotAtTheClean
         run(amend.script);
         EXPECT_EQ(history.canAmend(&undoer(amend.undoer)), amend.expected);
     }
+    const Session sessions[] = {
+        // One step, and the redo history goes, a clean mark in it too.
+        {"A ~A U", "!1 !1 A.undo !0", "{0} | A {1} clean"},
+        {"A B M U ~A R", "!1 !2 !2 B.undo !1 !1", "A {1} | {0} dirty"},
+        // A labelled step of one action keeps its label.
+        {"(Drag A ) ~A ~A", "!1 !1 !1", "A {1 Drag} | {0} dirty"},
+    };
+    expectSessions(sessions);
+}
+
+TEST_F(HistoryStepsTest, ClearStartsOver)
+{
+    const Session sessions[] = {
+        {"A (g B C ) U X", "!1 !2 C.undo B.undo !1 A.forget !0", "{0} | {0} clean"},
+        {"A M X A", "!1 !1 A.forget !0 !1", "A {1} | {0} dirty"},
+        {"L1 A B X A U", "!1 A.forget !1 B.forget !0 !1 A.undo !0", "{0} | A {1} clean"},
+    };
+    expectSessions(sessions);
 }
 
 // Amending and clearing discard every undoer's redo records, like a new action.
@@ -264,7 +134,141 @@ TEST_F(HistoryStepsTest, AmendAndClearCallClearRedoOnEveryUndoer)
     EXPECT_EQ(b.redoRecords + c.redoRecords, 2);
     history.clear();
     expectInStep();
-    EXPECT_EQ(history.registeredUndoers().size(), 3U);
+    EXPECT_EQ(names(history.registeredUndoers()), "A B C");
+}
+
+TEST_F(HistoryStepsTest, CancellingAGroupTakesItsActionsBack)
+{
+    const Session sessions[] = {
+        {"A (g B C ^", "!1 C.undo B.undo !1", "A {1} | {0} dirty"},
+        // The redo history its first action discarded stays discarded.
+        {"A B U (g C ^ R", "!1 !2 B.undo !1 C.undo !1", "A {1} | {0} dirty"},
+        // A group that recorded nothing keeps it.
+        {"A U ( ^ R", "!1 A.undo !0 A.redo !1", "A {1} | {0} dirty"},
+        // The innermost group goes; the outer one goes on.
+        {"(g A (h B ^ C )", "B.undo !1", "A C {1 g} | {0} dirty"},
+        // Back where the group began, clean again.
+        {"A M (g B ^", "!1 !1 B.undo !1", "A {1} | {0} clean"},
+    };
+    expectSessions(sessions);
+}
+
+TEST_F(HistoryStepsTest, GoingToAStepMovesWholeStepsAndTellsOnce)
+{
+    const Session sessions[] = {
+        {"A (g B C ) A G0", "!1 !2 !3 A.undo C.undo B.undo A.undo !0", "{0} | A C B A {3} clean"},
+        {"A (g B C ) A G0 G2",
+            "!1 !2 !3 A.undo C.undo B.undo A.undo !0 A.redo B.redo C.redo !2",
+            "A B C {2 g} | A {1} dirty"},
+        {"A B G2", "!1 !2", "A B {2} | {0} dirty"},
+        // Revert to saved, forwards and backwards.
+        {"A M B (g C A ) S", "!1 !1 !2 !3 A.undo C.undo B.undo !1", "A {1} | A C B {2} clean"},
+        {"A B M U U S", "!1 !2 !2 B.undo !1 A.undo !0 A.redo B.redo !2", "A B {2} | {0} clean"},
+    };
+    expectSessions(sessions);
+}
+
+struct ListedSteps {
+    const char* script;
+    const char* labels; // every step's label oldest first, "." for none, then "@" and cleanSteps()
+};
+
+TEST_F(HistoryStepsTest, StepsAreListedOldestFirstThroughThoseToRedo)
+{
+    const ListedSteps cases[] = {
+        {"", "@0"},
+        {"A (g B C ) (h A ) U", ". g h @0"},
+        {"A M B (g C ) U U", ". . g @1"},
+        {"A B (g C A ) M U U U", ". . g @3"},
+        {"(a A ) (b B ) (c C ) U U U", "a b c @0"},
+        // The open group's actions are its step; the mark it made unreachable is gone.
+        {"A M (g B ) U U (h C", "h @-"},
+        {"L2 (a A ) (b B ) (c C ) M U", "b c @2"},
+        {"A M B C L2", ". . @0"},
+        {"A M B C L1", ". @-"},
+    };
+    for (const ListedSteps& listed : cases) {
+        SCOPED_TRACE(listed.script);
+        startOver();
+        run(listed.script);
+        std::string labels;
+        for (std::size_t step = 0; step < history.undoSteps() + history.redoSteps(); ++step) {
+            const std::string_view label = history.stepLabel(step);
+            labels += (label.empty() ? std::string(".") : std::string(label)) + " ";
+        }
+        const std::optional<std::size_t> clean = history.cleanSteps();
+        labels += "@" + (clean ? std::to_string(*clean) : std::string("-"));
+        EXPECT_EQ(labels, listed.labels);
+    }
+}
+
+TEST_F(HistoryStepsTest, ARemovedUndoerIsNeverCalledAgain)
+{
+    a.logClearRedo = true;
+    run("A B X -A");
+    EXPECT_EQ(names(history.registeredUndoers()), "B");
+    calls.clear();
+    run("B U R -C");
+    EXPECT_EQ(calls, "B.undo B.redo");
+    EXPECT_EQ(names(history.registeredUndoers()), "B");
+    // It may come back with a new action.
+    run("A");
+    EXPECT_EQ(names(history.registeredUndoers()), "B A");
+}
+
+struct ToldChanges {
+    const char* before; // run before the listener is set
+    const char* operation;
+    const char* told; // each listener call's changes, calls separated by " ; "
+};
+
+TEST_F(HistoryStepsTest, TheListenerIsToldWhatChangedOncePerOperation)
+{
+    using Change = UndoFrontEnd::Change;
+    const std::pair<Change, const char*> changeNames[] = {{Change::added, "added"},
+        {Change::amended, "amended"},
+        {Change::undone, "undone"},
+        {Change::redone, "redone"},
+        {Change::forgotten, "forgotten"},
+        {Change::cancelled, "cancelled"},
+        {Change::cleanChanged, "cleanChanged"},
+        {Change::cleared, "cleared"}};
+    const ToldChanges cases[] = {
+        {"", "A", "added cleanChanged"},
+        {"A", "A", "added"},
+        {"A B M U U", "C", "added cleanChanged"},
+        {"L1 A", "B", "added forgotten cleanChanged"},
+        {"A B C", "L1", "forgotten cleanChanged"}, // the fresh state is forgotten with A
+        {"A B C M", "L1", "forgotten"},
+        {"A", "U", "undone cleanChanged"},
+        {"A B", "U", "undone"},
+        {"A B U U", "G2", "redone cleanChanged"},
+        {"A", "~A", "amended"},
+        {"A B", "M", "cleanChanged"},
+        {"A", "X", "cleanChanged cleared"},
+        {"A M", "X", "cleared"},
+        {"", "(g A B )", "added cleanChanged"},
+        {"A", "(g B ^", "cancelled"},
+        {"A", "( )", ""},
+        {"A X", "-A", ""},
+        {"A B", "G2 U R", "undone ; redone"},
+    };
+    for (const ToldChanges& expected : cases) {
+        SCOPED_TRACE(testing::Message() << expected.before << ", then " << expected.operation);
+        startOver();
+        run(expected.before);
+        std::string told;
+        history.setListener([&](const UndoFrontEnd&, UndoFrontEnd::Changes changes) {
+            told += told.empty() ? "" : " ; ";
+            std::string call;
+            for (const auto& [change, name] : changeNames) {
+                call += changes.contains(change) ? (call.empty() ? "" : " ") + std::string(name) : "";
+            }
+            told += call;
+        });
+        run(expected.operation);
+        EXPECT_EQ(told, expected.told);
+    }
 }
 
 struct FailingCall {
@@ -277,14 +281,17 @@ struct FailingCall {
 
 // An undoer that throws leaves the history in step: what moved stays moved,
 // the failing entry stays, a group splits in two under the same label, and
-// the listener is not called.
+// the listener hears of what moved before the exception leaves.
 TEST_F(HistoryStepsTest, ThrowingUndoerLeavesTheHistoryInStep)
 {
     const FailingCall cases[] = {
         {"A", 'A', "U", "A.undo", "A {1} | {0} dirty"},
         {"A U", 'A', "R", "A.redo", "{0} | A {1} clean"},
-        {"(g A B A )", 'B', "U", "A.undo B.undo", "A B {1 g} | A {1 g} dirty"},
-        {"(g A B A ) U", 'B', "R", "A.redo B.redo", "A {1 g} | A B {1 g} dirty"},
+        {"A B C", 'B', "G0", "C.undo B.undo !2", "A B {2} | C {1} dirty"},
+        // Taken back are discarded, the rest stays in the open group: no listener yet.
+        {"A (g B C", 'B', "^", "C.undo B.undo", "A B {2} | {0} dirty"},
+        {"(g A B A )", 'B', "U", "A.undo B.undo !1", "A B {1 g} | A {1 g} dirty"},
+        {"(g A B A ) U", 'B', "R", "A.redo B.redo !1", "A {1 g} | A B {1 g} dirty"},
     };
     for (const FailingCall& failing : cases) {
         SCOPED_TRACE(testing::Message() << failing.script << ", then " << failing.operation);
@@ -303,6 +310,8 @@ TEST_F(HistoryStepsTest, ThrowingUndoerLeavesTheHistoryInStep)
     run("U U R R");
     EXPECT_EQ(calls, "A.undo !0 A.redo !1 B.redo A.redo !2");
     EXPECT_EQ(state(), "A B A {2 g} | {0} dirty");
+    EXPECT_EQ(history.stepLabel(0), "g");
+    EXPECT_EQ(history.stepLabel(1), "g");
     expectInStep();
 }
 
@@ -326,6 +335,8 @@ TEST_F(HistoryStepsTest, FailedAllocationChangesNothing)
         {"(a_label_too_long_for_the_small_string_buffer A B )", "U"},
         {"(a_label_too_long_for_the_small_string_buffer A B ) U", "R"},
         {"(g A B ) C U", "U"},
+        {"A (g B C ) A (h A )", "G0"},
+        {"A (g B C ) A (h A ) G0", "G4"},
     };
     for (const AllocationCase& failing : cases) {
         for (long allowed = 0;; ++allowed) {
@@ -334,8 +345,9 @@ TEST_F(HistoryStepsTest, FailedAllocationChangesNothing)
             startOver();
             run(failing.script);
             const std::string before = state();
-            const std::vector<Undo*> registered = history.registeredUndoers();
+            const std::string registered = names(history.registeredUndoers());
             calls.clear();
+            calls.reserve(256); // the undoers' log must not be what runs out of memory
             allowAllocations(allowed);
             try {
                 run(failing.operation);
@@ -346,7 +358,7 @@ TEST_F(HistoryStepsTest, FailedAllocationChangesNothing)
             }
             EXPECT_EQ(calls, "");
             EXPECT_EQ(state(), before);
-            EXPECT_EQ(history.registeredUndoers(), registered);
+            EXPECT_EQ(names(history.registeredUndoers()), registered);
             expectInStep();
         }
     }
@@ -356,142 +368,27 @@ TEST_F(HistoryStepsTest, FailedAllocationKeepsTheListener)
 {
     listen();
     allowAllocations(0);
-    EXPECT_THROW(history.setListener([](const UndoFrontEnd&) {}), std::bad_alloc);
+    EXPECT_THROW(history.setListener([](const UndoFrontEnd&, UndoFrontEnd::Changes) {}), std::bad_alloc);
     allowEveryAllocation();
     run("A");
     EXPECT_EQ(calls, "!1");
 }
 
-#if GTEST_HAS_DEATH_TEST && !defined(NDEBUG) && !defined(_WIN32)
-// An undoer that calls back into its history from `undo`.
-class ReenteringUndoer final : public Undo {
-public:
-    explicit ReenteringUndoer(UndoFrontEnd& owner) : history(owner) {}
-    void undo() override { history.addUndo(this); }
-    void redo() override {}
-    void clearRedo() override {}
-
-private:
-    UndoFrontEnd& history;
-};
-
-// An undoer whose `clearRedo`, once armed, makes one call on its history.
-class CallingBackUndoer final : public Undo {
-public:
-    void undo() override {}
-    void redo() override {}
-    void clearRedo() override
-    {
-        if (callBack) {
-            callBack();
-        }
-    }
-
-    std::function<void()> callBack;
-};
-
-// Every operation that changes a history, made from an undoer's clearRedo
-// and from the listener, fails the assertion.
-TEST(HistoryStepsDeathTest, EveryChangeFromInsideTheHistoryIsCaught)
+// However many steps pass through a small limit, the last ones stay, grouped
+// and not, across every reuse of the forgotten storage.
+TEST_F(HistoryStepsTest, ManyStepsThroughASmallLimitKeepTheLastOnes)
 {
-    const std::pair<const char*, std::function<void(UndoFrontEnd&, Undo&)>> operations[] = {
-        {"addUndo", [](UndoFrontEnd& h, Undo& u) { h.addUndo(&u); }},
-        {"undo", [](UndoFrontEnd& h, Undo&) { h.undo(); }},
-        {"redo", [](UndoFrontEnd& h, Undo&) { h.redo(); }},
-        {"amendLast", [](UndoFrontEnd& h, Undo& u) { h.amendLast(&u); }},
-        {"clear", [](UndoFrontEnd& h, Undo&) { h.clear(); }},
-        {"beginGroup", [](UndoFrontEnd& h, Undo&) { h.beginGroup(); }},
-        {"endGroup", [](UndoFrontEnd& h, Undo&) { h.endGroup(); }},
-        {"markClean", [](UndoFrontEnd& h, Undo&) { h.markClean(); }},
-        {"setUndoLimit", [](UndoFrontEnd& h, Undo&) { h.setUndoLimit(1); }},
-    };
-    testing::FLAGS_gtest_death_test_style = "threadsafe";
-    for (const auto& named : operations) {
-        SCOPED_TRACE(named.first);
-        const std::function<void(UndoFrontEnd&, Undo&)>& operation = named.second;
-        EXPECT_DEATH(
-            {
-                UndoFrontEnd history;
-                CallingBackUndoer undoer;
-                undoer.callBack = [&] { operation(history, undoer); };
-                history.addUndo(&undoer);
-            },
-            "called back into its history");
-        EXPECT_DEATH(
-            {
-                UndoFrontEnd history;
-                CallingBackUndoer undoer;
-                history.setListener([&](const UndoFrontEnd&) { operation(history, undoer); });
-                history.addUndo(&undoer);
-            },
-            "called back into its history");
+    history.setUndoLimit(10);
+    for (int i = 0; i < 10'000; ++i) {
+        run(i % 3 == 0 ? "(g A B )" : "C");
     }
+    EXPECT_EQ(history.undoSteps(), 10U);
+    EXPECT_EQ(names(history.undoHistory()), "A B C C A B C C A B C C A B");
+    expectInStep();
+    calls.clear();
+    run("G0");
+    EXPECT_EQ(
+        calls, "B.undo A.undo C.undo C.undo B.undo A.undo C.undo C.undo B.undo A.undo C.undo C.undo B.undo A.undo");
 }
-
-struct Misuse {
-    const char* what;
-    std::function<void(UndoFrontEnd&, Undo&)> call;
-    const char* message;
-};
-
-TEST(HistoryStepsDeathTest, MisuseIsCaught)
-{
-    const char* const reentry = "called back into its history";
-    const Misuse misuses[] = {
-        {"addUndo from undo",
-            [](UndoFrontEnd& h, Undo&) {
-                ReenteringUndoer undoer(h);
-                h.addUndo(&undoer);
-                h.undo();
-            },
-            reentry},
-        {"undo from the listener",
-            [](UndoFrontEnd& h, Undo& u) {
-                h.setListener([&h](const UndoFrontEnd&) { h.undo(); });
-                h.addUndo(&u);
-            },
-            reentry},
-        {"undo with a group open",
-            [](UndoFrontEnd& h, Undo& u) {
-                h.addUndo(&u);
-                h.beginGroup();
-                h.undo();
-            },
-            "group open"},
-        {"redo with a group open",
-            [](UndoFrontEnd& h, Undo&) {
-                h.beginGroup();
-                h.redo();
-            },
-            "group open"},
-        {"markClean with a group open",
-            [](UndoFrontEnd& h, Undo&) {
-                h.beginGroup();
-                h.markClean();
-            },
-            "group open"},
-        {"clear with a group open",
-            [](UndoFrontEnd& h, Undo&) {
-                h.beginGroup();
-                h.clear();
-            },
-            "group open"},
-        {"unmatched endGroup", [](UndoFrontEnd& h, Undo&) { h.endGroup(); }, "without a matching beginGroup"},
-        {"amendLast without canAmend", [](UndoFrontEnd& h, Undo& u) { h.amendLast(&u); }, "without canAmend"},
-    };
-    testing::FLAGS_gtest_death_test_style = "threadsafe";
-    for (const Misuse& misuse : misuses) {
-        SCOPED_TRACE(misuse.what);
-        EXPECT_DEATH(
-            {
-                std::string log;
-                RecordingUndoer undoer('A', log);
-                UndoFrontEnd history;
-                misuse.call(history, undoer);
-            },
-            misuse.message);
-    }
-}
-#endif
 
 } // namespace

@@ -30,32 +30,16 @@ const bool recordedEarly = [] {
 TEST(ProcessWideTest, HistoryIsReadyForStaticInitialisers)
 {
     ASSERT_TRUE(recordedEarly);
-    EXPECT_EQ(undoFrontEnd.registeredUndoers(), std::vector<Undo*>{&earlyUndoer});
-    EXPECT_EQ(undoFrontEnd.undoHistory(), std::vector<Undo*>{&earlyUndoer});
-    undoFrontEnd = UndoFrontEnd();
+    EXPECT_EQ(undoFrontEnd.registeredUndoers().size(), 1U);
+    EXPECT_EQ(undoFrontEnd.registeredUndoers()[0], &earlyUndoer);
+    EXPECT_EQ(undoFrontEnd.undoHistory().size(), 1U);
+    undoFrontEnd.clear();
+    undoFrontEnd.removeUndoer(&earlyUndoer);
+    EXPECT_TRUE(undoFrontEnd.registeredUndoers().empty());
 }
 
-// A copy would drive the same undoers as the original; a move leaves the
-// original empty.
-TEST(ProcessWideTest, HistoryMovesButDoesNotCopy)
-{
-    static_assert(!std::is_copy_constructible_v<UndoFrontEnd>);
-    static_assert(!std::is_copy_assignable_v<UndoFrontEnd>);
-    static_assert(std::is_nothrow_move_constructible_v<UndoFrontEnd>);
-    static_assert(std::is_nothrow_move_assignable_v<UndoFrontEnd>);
-    SilentUndoer undoer;
-    UndoFrontEnd history;
-    history.addUndo(&undoer);
-    const UndoFrontEnd moved = std::move(history);
-    EXPECT_EQ(moved.undoHistory(), std::vector<Undo*>{&undoer});
-}
-
-#if GTEST_HAS_DEATH_TEST && !defined(NDEBUG) && !defined(_WIN32)
-TEST(ProcessWideDeathTest, AddUndoOfNullIsCaught)
-{
-    UndoFrontEnd history;
-    EXPECT_DEATH(history.addUndo(nullptr), "undoer != nullptr");
-}
-#endif
+// Undoers and models refer to a history where it is.
+static_assert(!std::is_copy_constructible_v<UndoFrontEnd> && !std::is_copy_assignable_v<UndoFrontEnd>);
+static_assert(!std::is_move_constructible_v<UndoFrontEnd> && !std::is_move_assignable_v<UndoFrontEnd>);
 
 } // namespace

@@ -1,45 +1,29 @@
 // SPDX-License-Identifier: MIT
+// The history with nothing but new actions, undo and redo: the worked example
+// of two undoers sharing one history, and the orders it keeps.
+
 #include "undo/UndoFrontEnd.h"
+
+#include "RecordingUndoer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace {
-
-// An undoer that does nothing but log each call made on it, as "N.undo;".
-class ProbeUndoer final : public Undo {
-public:
-    ProbeUndoer(std::string probeName, std::string& callLog) : name(std::move(probeName)), log(callLog) {}
-
-    void undo() override { log += name + ".undo;"; }
-    void redo() override { log += name + ".redo;"; }
-    void clearRedo() override { log += name + ".clearRedo;"; }
-
-    const std::string name;
-
-private:
-    std::string& log;
-};
-
-// A list of undoers by name, oldest first: "N N S".
-std::string names(const std::vector<Undo*>& undoers)
-{
-    std::string text;
-    for (const Undo* undoer : undoers) {
-        text += (text.empty() ? "" : " ") + dynamic_cast<const ProbeUndoer&>(*undoer).name;
-    }
-    return text;
-}
 
 class UndoFrontEndTest : public ::testing::Test {
 protected:
     std::string calls;
-    ProbeUndoer n{"N", calls};
-    ProbeUndoer s{"S", calls};
+    RecordingUndoer n{'N', calls};
+    RecordingUndoer s{'S', calls};
     UndoFrontEnd history;
+
+    void SetUp() override
+    {
+        n.logClearRedo = true;
+        s.logClearRedo = true;
+    }
 
     // Applies one step: "U" undo, "R" redo, "N" or "S" a new action of that undoer.
     void apply(const std::string& step)
@@ -49,7 +33,9 @@ protected:
         } else if (step == "R") {
             history.redo();
         } else {
-            history.addUndo(step == "N" ? &n : &s);
+            RecordingUndoer& actor = step == "N" ? n : s;
+            ++actor.undoRecords;
+            history.addUndo(&actor);
         }
     }
 };
@@ -68,16 +54,16 @@ TEST_F(UndoFrontEndTest, WorkedExampleOfTwoUndoers)
 {
     const HistoryStep steps[] = {
         {"U", "", "", "", ""},
-        {"N", "N.clearRedo;", "N", "N", ""},
-        {"N", "N.clearRedo;", "N", "N N", ""},
-        {"S", "N.clearRedo;S.clearRedo;", "N S", "N N S", ""},
-        {"N", "N.clearRedo;S.clearRedo;", "N S", "N N S N", ""},
-        {"U", "N.undo;", "N S", "N N S", "N"},
-        {"U", "S.undo;", "N S", "N N", "N S"},
-        {"R", "S.redo;", "N S", "N N S", "N"},
-        {"S", "N.clearRedo;S.clearRedo;", "N S", "N N S S", ""},
+        {"N", "N.clearRedo", "N", "N", ""},
+        {"N", "N.clearRedo", "N", "N N", ""},
+        {"S", "N.clearRedo S.clearRedo", "N S", "N N S", ""},
+        {"N", "N.clearRedo S.clearRedo", "N S", "N N S N", ""},
+        {"U", "N.undo", "N S", "N N S", "N"},
+        {"U", "S.undo", "N S", "N N", "N S"},
+        {"R", "S.redo", "N S", "N N S", "N"},
+        {"S", "N.clearRedo S.clearRedo", "N S", "N N S S", ""},
         {"R", "", "N S", "N N S S", ""},
-        {"U", "S.undo;", "N S", "N N S", "S"},
+        {"U", "S.undo", "N S", "N N S", "S"},
     };
     int number = 0;
     for (const HistoryStep& expected : steps) {
@@ -100,7 +86,7 @@ TEST_F(UndoFrontEndTest, UndoingAndRedoingEverythingRestoresTheHistory)
     for (int i = 0; i < 6; ++i) {
         history.undo();
     }
-    EXPECT_EQ(calls, "S.undo;N.undo;N.undo;S.undo;N.undo;");
+    EXPECT_EQ(calls, "S.undo N.undo N.undo S.undo N.undo");
     EXPECT_EQ(names(history.undoHistory()), "");
     EXPECT_EQ(names(history.redoHistory()), "S N N S N");
 
@@ -108,21 +94,23 @@ TEST_F(UndoFrontEndTest, UndoingAndRedoingEverythingRestoresTheHistory)
     for (int i = 0; i < 6; ++i) {
         history.redo();
     }
-    EXPECT_EQ(calls, "N.redo;S.redo;N.redo;N.redo;S.redo;");
+    EXPECT_EQ(calls, "N.redo S.redo N.redo N.redo S.redo");
     EXPECT_EQ(names(history.undoHistory()), "N S N N S");
     EXPECT_EQ(names(history.redoHistory()), "");
 }
 
 TEST_F(UndoFrontEndTest, NewActionClearsRedoOfUndoersNeverUndone)
 {
-    ProbeUndoer t{"T", calls};
+    RecordingUndoer t{'T', calls};
+    t.logClearRedo = true;
+    ++t.undoRecords;
     history.addUndo(&t);
-    history.addUndo(&n);
-    history.undo();
+    apply("N");
+    apply("U");
     calls.clear();
 
-    history.addUndo(&s);
-    EXPECT_EQ(calls, "T.clearRedo;N.clearRedo;S.clearRedo;");
+    apply("S");
+    EXPECT_EQ(calls, "T.clearRedo N.clearRedo S.clearRedo");
     EXPECT_EQ(names(history.registeredUndoers()), "T N S");
     EXPECT_EQ(names(history.undoHistory()), "T S");
     EXPECT_EQ(names(history.redoHistory()), "");

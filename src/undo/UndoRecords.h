@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <deque>
+#include <type_traits>
+#include <utility>
+
+#include "undo/UndoFrontEnd.h"
+
+// An undoer's two record stacks, with the moves that `Undo`'s operations make
+// on them, so that an undoer written with it supplies only its two replays:
+//
+//     void undo() override { records.undo([this](Edit& edit) { ...take it back... }); }
+//     void redo() override { records.redo([this](Edit& edit) { ...perform it again... }); }
+//     void clearRedo() override { records.clearRedo(); }
+//     void forgetOldest() override { records.forgetOldest(); }
+//
+// Forgetting the oldest record is O(1), so a history's limit bounds the
+// undoer's memory too. Each operation gives the strong guarantee.
+// REQUIRES: `Record` moves without throwing.
+template <typename Record>
+class UndoRecords {
+    static_assert(std::is_nothrow_move_constructible_v<Record> && std::is_nothrow_move_assignable_v<Record>);
+
+public:
+    // Keeps `record` as the newest undo record and reports the action to
+    // `history` as `undoer`'s. If that throws, `record` is given back as it
+    // was and the exception passes on: the caller then takes back its own
+    // change.
+    void add(Record&& record, UndoFrontEnd& history, Undo& undoer)
+    {
+        undoStack.push_back(std::move(record));
+        try {
+            history.addUndo(&undoer);
+        } catch (...) {
+            record = std::move(undoStack.back());
+            undoStack.pop_back();
+            throw;
+        }
+    }
+
+    // For `Undo::undo`: `replay(record)` takes the newest undo record's action
+    // back, and the record becomes the newest redo record; `replay` may
+    // rewrite it for the way back. With no record, does nothing. If `replay`
+    // throws, the records stay as they were.
+    template <typename Replay>
+    void undo(Replay&& replay)
+    {
+        move(undoStack, redoStack, replay);
+    }
+
+    // For `Undo::redo`: the same, from the redo records to the undo records.
+    template <typename Replay>
+    void redo(Replay&& replay)
+    {
+        move(redoStack, undoStack, replay);
+    }
+
+    // For `Undo::clearRedo` and `Undo::forgetOldest`.
+    void clearRedo() noexcept { redoStack.clear(); }
+    void forgetOldest() noexcept
+    {
+        if (!undoStack.empty()) {
+            undoStack.pop_front();
+        }
+    }
+
+    // The records, oldest first: the newest undo record is the one to amend
+    // before `amendLast`.
+    [[nodiscard]] std::deque<Record>& undoRecords() noexcept { return undoStack; }
+    [[nodiscard]] const std::deque<Record>& undoRecords() const noexcept { return undoStack; }
+    [[nodiscard]] const std::deque<Record>& redoRecords() const noexcept { return redoStack; }
+
+private:
+    template <typename Replay>
+    static void move(std::deque<Record>& from, std::deque<Record>& to, Replay& replay)
+    {
+        if (from.empty()) {
+            return;
+        }
+        to.push_back(std::move(from.back())); // the only allocation, before the replay
+        try {
+            replay(to.back());
+        } catch (...) {
+            from.back() = std::move(to.back());
+            to.pop_back();
+            throw;
+        }
+        from.pop_back();
+    }
+
+    std::deque<Record> undoStack;
+    std::deque<Record> redoStack;
+};
