@@ -130,6 +130,9 @@ TEST_P(MisuseTest, IsCaught)
     expectInStep();
 }
 
+// Death tests need fork(): not on Windows.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(MisuseTest);
+
 #if GTEST_HAS_DEATH_TEST && !defined(_WIN32)
 INSTANTIATE_TEST_SUITE_P(
     EveryMisuse, MisuseTest, testing::ValuesIn(misuses), [](const testing::TestParamInfo<Misuse>& described) {
