@@ -29,6 +29,10 @@ file(GLOB library ${build}/src/libundoframework.so.*.*.*)
 set(current ${WORK_DIR}/libundoframework.abi)
 # Paths and source locations left out, so that the dump is the same in every checkout.
 run(${ABIDW} --no-corpus-path --no-comp-dir-path --no-show-locs --out-file ${current} ${library})
+# abidw still names each translation unit by its absolute path: strip it.
+file(READ ${current} dump)
+string(REGEX REPLACE " path='[^']*'" "" dump "${dump}")
+file(WRITE ${current} "${dump}")
 
 set(regenerate "to record it as the new baseline: ${CMAKE_COMMAND} -DREGENERATE=ON -DSOURCE_DIR=${SOURCE_DIR} \
 -DWORK_DIR=${WORK_DIR} -DGENERATOR=${GENERATOR} -DCXX=${CXX} -DBASELINE=${BASELINE} -DABIDW=${ABIDW} \
