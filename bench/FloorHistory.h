@@ -262,10 +262,14 @@ private:
     std::shared_ptr<const std::string> label;
 };
 
-// An undoer that does nothing, so that only the history is timed.
-class NoopUndoer final : public Undo {
+// An undoer that does nothing, so that only the history is timed. Its bodies
+// are out of line (NoopUndoer.cpp), so that every history pays one real
+// virtual call per entry, as with an application's undoers: a body the
+// compiler could see would let it drop the call from the paths it inlines and
+// not from the others.
+class NoopUndoer : public Undo {
 public:
-    void undo() override {}
-    void redo() override {}
-    void clearRedo() override {}
+    void undo() override;
+    void redo() override;
+    void clearRedo() override;
 };

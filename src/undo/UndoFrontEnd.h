@@ -344,9 +344,9 @@ private:
     template <Direction direction>
     UNDO_RARELY void stepGenerally(Side& from, Side& to);
     template <Direction direction>
-    void takeStep(Side& from, Side& to);
+    UNDO_WHOLE void takeStep(Side& from, Side& to);
     template <Direction direction>
-    void moveGroup(Side& from, undo_detail::Group& group, Side& to);
+    UNDO_WHOLE void moveGroup(Side& from, undo_detail::Group& group, Side& to);
     template <Direction direction>
     void jump(Side& from, Side& to, std::size_t steps);
     UNDO_RARELY inline void addGenerally(Undo* undoer);

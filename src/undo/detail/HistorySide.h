@@ -15,15 +15,19 @@
 
 #include "undo/Undo.h"
 
-// Keeps the history's general paths out of its inline operations, so that
-// the common path stays a few instructions with nothing to save and restore
-// around it.
+// UNDO_RARELY keeps the history's general paths out of its inline
+// operations, so that the common path stays a few instructions with nothing
+// to save and restore around it; UNDO_WHOLE keeps the steps of a general path
+// in its one frame, where the compiler would otherwise call them.
 #if defined(__GNUC__)
 #define UNDO_RARELY __attribute__((noinline))
+#define UNDO_WHOLE __attribute__((always_inline)) inline
 #elif defined(_MSC_VER)
 #define UNDO_RARELY __declspec(noinline)
+#define UNDO_WHOLE __forceinline
 #else
 #define UNDO_RARELY
+#define UNDO_WHOLE inline
 #endif
 
 namespace undo_detail {
@@ -84,25 +88,27 @@ private:
 // NOLINTBEGIN(misc-non-private-member-variables-in-classes)
 
 // The entries of one grouped step: `size` entries from position `bottom` up,
-// the step numbered `step` on its side.
+// above `groupedBelow` grouped entries of its side. Counts of its side below
+// it, rather than its step number, so that a group moved between the sides
+// is numbered with what the move updates anyway.
 struct Group {
     // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): built in one place, in member order
-    Group(std::size_t lowest, std::size_t entries, std::size_t number, SharedLabel text) noexcept
-        : bottom(lowest), size(entries), step(number), label(std::move(text))
+    Group(std::size_t lowest, std::size_t entries, std::size_t grouped, SharedLabel text) noexcept
+        : bottom(lowest), size(entries), groupedBelow(grouped), label(std::move(text))
     {
     }
 
     std::size_t bottom;
     std::size_t size;
-    std::size_t step;
+    std::size_t groupedBelow;
     SharedLabel label;
 };
 
 // One side of a history, the steps in effect or those waiting to be redone:
 // its entries oldest first, the groups among them, and where its positions
 // start. A position counts entries from the side's first since it was last
-// emptied, forgotten ones included, and a step number counts steps the same
-// way, so that forgetting moves no record.
+// emptied, forgotten ones included; step numbers and the counts in a group
+// record are counted the same way, so that forgetting moves no record.
 //
 // Forgetting the oldest steps (the undo side only) marks their entries and
 // groups dead in place; the storage drops the dead ones only when they are
@@ -115,19 +121,26 @@ struct HistorySide {
     std::vector<Group> groups;
     std::size_t dead = 0;
     std::size_t deadGroups = 0;
-    // The position of entries[0] and the number of the first live step.
+    // The position of entries[0], the number of the first live step, and the
+    // groups dropped from the front of `groups`.
     std::size_t origin = 0;
     std::size_t firstStep = 0;
-    // Live entries that belong to a group.
+    std::size_t droppedGroups = 0;
+    // Entries that belong to a group: live, and forgotten.
     std::size_t groupedEntries = 0;
+    std::size_t groupedForgotten = 0;
 
     [[nodiscard]] std::size_t size() const noexcept { return entries.size() - dead; }
     [[nodiscard]] std::size_t bottom() const noexcept { return origin + dead; }
     [[nodiscard]] std::size_t end() const noexcept { return origin + entries.size(); }
     [[nodiscard]] std::size_t liveGroups() const noexcept { return groups.size() - deadGroups; }
     [[nodiscard]] std::size_t steps() const noexcept { return size() - groupedEntries + liveGroups(); }
-    // The number the next step on this side will have.
-    [[nodiscard]] std::size_t nextStep() const noexcept { return firstStep + steps(); }
+    // The step number of groups[index].
+    [[nodiscard]] std::size_t stepOf(std::size_t index) const noexcept
+    {
+        const Group& group = groups[index];
+        return group.bottom - group.groupedBelow + droppedGroups + index; // ungrouped entries and groups below
+    }
     [[nodiscard]] std::span<Undo* const> live() const noexcept { return std::span<Undo* const>(entries).subspan(dead); }
 
     // The group of the top entry, or null when that entry is ungrouped.
@@ -137,9 +150,12 @@ struct HistorySide {
     }
     [[nodiscard]] const Group* topGroup() const noexcept { return const_cast<HistorySide&>(*this).topGroup(); }
 
-    void addGroup(std::size_t lowest, std::size_t count, std::size_t number, SharedLabel label) noexcept
+    // Records a group of the `count` entries from position `lowest`, the top
+    // ones or those about to be appended. Throws only `bad_alloc`, with
+    // nothing changed and `label` kept.
+    void addGroup(std::size_t lowest, std::size_t count, SharedLabel&& label)
     {
-        groups.emplace_back(lowest, count, number, std::move(label));
+        groups.emplace_back(lowest, count, groupedEntries + groupedForgotten, std::move(label));
         groupedEntries += count;
     }
 
@@ -149,7 +165,7 @@ struct HistorySide {
     {
         entries.clear();
         groups.clear();
-        dead = deadGroups = origin = firstStep = groupedEntries = 0;
+        dead = deadGroups = origin = firstStep = droppedGroups = groupedEntries = groupedForgotten = 0;
     }
 
     // Empties the side and gives its storage back.
@@ -188,6 +204,7 @@ struct HistorySide {
             Group& oldest = groups[deadGroups++];
             count = oldest.size;
             groupedEntries -= count;
+            groupedForgotten += count;
             oldest.label = SharedLabel(); // its memory goes now, the record at the next compaction
         }
         for (std::size_t i = 0; i < count; ++i) {
@@ -207,6 +224,7 @@ struct HistorySide {
         }
         if (deadGroups != 0 && deadGroups >= liveGroups()) {
             groups.erase(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(deadGroups));
+            droppedGroups += deadGroups;
             deadGroups = 0;
         }
     }
@@ -222,10 +240,17 @@ struct HistorySide {
     [[nodiscard]] std::string_view labelOf(std::size_t index) const noexcept
     {
         const std::size_t number = firstStep + index;
-        const auto first = groups.begin() + static_cast<std::ptrdiff_t>(deadGroups);
-        const auto found =
-            std::lower_bound(first, groups.end(), number, [](const Group& g, std::size_t n) { return g.step < n; });
-        return found != groups.end() && found->step == number ? found->label.view() : std::string_view();
+        std::size_t low = deadGroups; // the first group numbered `number` or more is in [low, high]
+        std::size_t high = groups.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (stepOf(middle) < number) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low != groups.size() && stepOf(low) == number ? groups[low].label.view() : std::string_view();
     }
 
     // The live steps below `position`, a boundary between steps.
@@ -237,8 +262,9 @@ struct HistorySide {
         if (above == first) {
             return position - bottom();
         }
-        const Group& below = *(above - 1);
-        return below.step + 1 + (position - below.bottom - below.size) - firstStep;
+        const auto index = static_cast<std::size_t>(above - groups.begin()) - 1;
+        const Group& below = groups[index];
+        return stepOf(index) + 1 + (position - below.bottom - below.size) - firstStep;
     }
 };
 

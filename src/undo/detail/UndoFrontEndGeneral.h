@@ -132,35 +132,43 @@ void UndoFrontEnd::takeStep(Side& from, Side& to)
 }
 
 // Moves `group`, the top of `from`, to `to`, entry by entry around the
-// undoers' calls, and its record with them. Room on `to` is made first. If a
-// call throws, the entries already moved become a group of the same label on
-// `to`.
+// undoers' calls. Its record is built on `to` first, so that all the room is
+// made before any call. If a call throws, the entries already moved stay a
+// group of the same label on `to`, the others on `from`.
 template <UndoFrontEnd::Direction direction>
 void UndoFrontEnd::moveGroup(Side& from, undo_detail::Group& group, Side& to)
 {
-    undo_detail::reserveFor(to.entries, group.size);
-    undo_detail::reserveFor(to.groups, 1);
-    const std::size_t bottom = to.end();
-    const std::size_t number = to.nextStep();
+    const std::size_t size = group.size;
+    undo_detail::reserveFor(to.entries, size);
+    to.addGroup(to.end(), size, std::move(group.label));
+    const unsigned calm = mode; // plain stores around the calls, as in moveLast
     std::size_t moved = 0;
     try {
-        const BusyScope calling(mode);
-        for (; moved < group.size; ++moved) {
-            to.entries.push_back(from.entries.back());
-            perform<direction>(*to.entries.back());
+        mode = calm | busy;
+        for (; moved < size; ++moved) {
+            Undo* undoer = from.entries.back();
+            to.entries.push_back(undoer);
+            perform<direction>(*undoer);
             from.entries.pop_back();
         }
     } catch (...) {
+        mode = calm;
         to.entries.pop_back();
-        if (moved != 0) {
-            group.size -= moved;
-            from.groupedEntries -= moved;
-            to.addGroup(bottom, moved, number, group.label);
+        undo_detail::Group& moving = to.groups.back();
+        group.size -= moved;
+        from.groupedEntries -= moved;
+        to.groupedEntries -= size - moved;
+        if (moved == 0) {
+            group.label = std::move(moving.label);
+            to.groups.pop_back();
+        } else {
+            group.label = moving.label;
+            moving.size = moved;
         }
         throw;
     }
-    from.groupedEntries -= moved;
-    to.addGroup(bottom, moved, number, std::move(group.label));
+    mode = calm;
+    from.groupedEntries -= size;
     from.groups.pop_back();
 }
 
@@ -196,7 +204,7 @@ inline void UndoFrontEnd::endGroup() noexcept
     Changes changes = std::exchange(pending, {});
     if (const std::size_t size = undoList.end() - bottom; size != 0) {
         // Its actions counted as steps of their own until now.
-        undoList.addGroup(bottom, size, undoList.nextStep() - size, std::move(openLabel));
+        undoList.addGroup(bottom, size, std::move(openLabel));
         changes.add(forgetBeyondLimit());
     }
     openLabel = Label();

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#include "FloorHistory.h"
+
+void NoopUndoer::undo()
+{
+}
+void NoopUndoer::redo()
+{
+}
+void NoopUndoer::clearRedo()
+{
+}

@@ -1,0 +1,451 @@
+// SPDX-License-Identifier: MIT
+// Random sessions of everything a history offers (groups nested and
+// cancelled, labels, the clean mark, limits set and lowered, merging, jumps,
+// clear and undoers leaving) over two text documents written with
+// UndoRecords, compared after every step with an independent model that keeps
+// whole snapshots of the documents.
+
+#include "undo/UndoFrontEnd.h"
+#include "undo/UndoRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t documents = 2;
+
+// A document of typed characters: each action appends one, or folds it into
+// the newest edit when the history allows merging.
+class Text final : public Undo {
+public:
+    explicit Text(UndoFrontEnd& owner) : history(owner) {}
+
+    void type(char c)
+    {
+        text += c;
+        records.add(std::string(1, c), history, *this);
+    }
+    // REQUIRES: history.canAmend(this)
+    void typeOn(char c)
+    {
+        text += c;
+        records.undoRecords().back() += c;
+        history.amendLast(this);
+    }
+
+    void undo() override
+    {
+        records.undo([this](const std::string& edit) { text.resize(text.size() - edit.size()); });
+    }
+    void redo() override
+    {
+        records.redo([this](const std::string& edit) { text += edit; });
+    }
+    void clearRedo() override { records.clearRedo(); }
+    void forgetOldest() override { records.forgetOldest(); }
+
+    std::string text;
+    UndoRecords<std::string> records;
+
+private:
+    UndoFrontEnd& history;
+};
+
+struct Step {
+    enum Kind { type, typeOn, undo, redo, begin, end, cancel, mark, limit, goTo, clear, remove } kind;
+    std::size_t document = 0; // type, typeOn, remove
+    std::size_t value = 0;    // the character's index for type and typeOn, the label's for begin; limit; goTo
+};
+
+std::string describe(const Step& step)
+{
+    static constexpr const char* names[] = {
+        "type", "typeOn", "undo", "redo", "begin", "end", "cancel", "mark", "limit", "goTo", "clear", "remove"};
+    std::ostringstream text;
+    text << names[step.kind] << "(" << step.document << "," << step.value << ")";
+    return text.str();
+}
+
+char character(std::size_t value)
+{
+    return static_cast<char>('a' + value % 26);
+}
+
+std::string label(std::size_t value)
+{
+    return value % 3 == 0 ? std::string() : "g" + std::to_string(value);
+}
+
+// The documents after each step, the steps that led there, the limit and the
+// open groups, kept whole and plainly.
+class SnapshotModel {
+public:
+    struct Snapshot {
+        std::array<std::string, documents> texts;
+        std::string label;             // of the step that led here
+        std::optional<std::size_t> by; // the document whose one action that step is
+    };
+
+    // Whether `step` is a call the history allows here.
+    [[nodiscard]] bool allows(const Step& step) const
+    {
+        switch (step.kind) {
+        case Step::typeOn:
+            return canAmend(step.document);
+        case Step::undo:
+        case Step::redo:
+        case Step::mark:
+        case Step::goTo:
+        case Step::clear:
+            return open.empty();
+        case Step::end:
+        case Step::cancel:
+            return !open.empty();
+        default:
+            return true;
+        }
+    }
+
+    void apply(const Step& step)
+    {
+        switch (step.kind) {
+        case Step::type:
+            type(step.document, character(step.value));
+            break;
+        case Step::typeOn:
+            dropRedo();
+            snapshots[current].texts[step.document] += character(step.value);
+            break;
+        case Step::undo:
+            current = current > first ? current - 1 : current;
+            break;
+        case Step::redo:
+            current = current + 1 < snapshots.size() ? current + 1 : current;
+            break;
+        case Step::begin:
+            if (open.empty()) {
+                openLabel = label(step.value);
+            }
+            open.push_back({groupActions.size(), state().texts});
+            break;
+        case Step::end:
+            open.pop_back();
+            if (open.empty() && !groupActions.empty()) {
+                groupActions.clear();
+                forgetBeyondLimit();
+            }
+            break;
+        case Step::cancel:
+            cancel();
+            break;
+        case Step::mark:
+            clean = current;
+            break;
+        case Step::limit:
+            limit = step.value;
+            if (open.empty()) {
+                forgetBeyondLimit();
+            }
+            break;
+        case Step::goTo:
+            current = first + step.value % (snapshots.size() - first);
+            break;
+        case Step::clear:
+            snapshots = {Snapshot{state().texts, {}, {}}};
+            first = current = clean = 0;
+            break;
+        case Step::remove:
+            break;
+        }
+    }
+
+    [[nodiscard]] bool canAmend(std::size_t document) const
+    {
+        return open.empty() && current > first && snapshots[current].by == document && clean != current;
+    }
+    [[nodiscard]] const Snapshot& state() const { return snapshots[current]; }
+    [[nodiscard]] std::size_t undoSteps() const { return current - first; }
+    [[nodiscard]] std::size_t redoSteps() const { return snapshots.size() - 1 - current; }
+    [[nodiscard]] bool isClean() const { return clean == current; }
+    [[nodiscard]] std::optional<std::size_t> cleanSteps() const
+    {
+        return clean == never ? std::nullopt : std::optional<std::size_t>(clean - first);
+    }
+    [[nodiscard]] const std::string& stepLabel(std::size_t step) const { return snapshots[first + 1 + step].label; }
+    [[nodiscard]] bool groupOpen() const { return !open.empty(); }
+
+private:
+    static constexpr std::size_t never = static_cast<std::size_t>(-1);
+
+    struct OpenGroup {
+        std::size_t actionsBefore;
+        std::array<std::string, documents> textsBefore;
+    };
+
+    void type(std::size_t document, char c)
+    {
+        Snapshot next = state();
+        next.texts[document] += c;
+        if (open.empty()) {
+            newStep(next.texts, {}, document);
+            forgetBeyondLimit();
+            return;
+        }
+        if (groupActions.empty()) {
+            newStep(next.texts, openLabel, document);
+        } else {
+            snapshots[current].texts = next.texts;
+        }
+        groupActions.push_back(document);
+        snapshots[current].by = groupActions.size() == 1 ? std::optional(document) : std::nullopt;
+    }
+
+    void cancel()
+    {
+        const OpenGroup group = open.back();
+        open.pop_back();
+        if (groupActions.size() == group.actionsBefore) {
+            return; // recorded nothing
+        }
+        groupActions.resize(group.actionsBefore);
+        if (groupActions.empty()) {
+            snapshots.pop_back(); // no step remains; the redo history it discarded stays discarded
+            --current;
+        } else {
+            snapshots[current].texts = group.textsBefore;
+            snapshots[current].by = groupActions.size() == 1 ? std::optional(groupActions[0]) : std::nullopt;
+        }
+    }
+
+    void dropRedo()
+    {
+        snapshots.resize(current + 1);
+        if (clean != never && clean > current) {
+            clean = never;
+        }
+    }
+
+    void newStep(
+        const std::array<std::string, documents>& texts, const std::string& stepLabel, std::optional<std::size_t> by)
+    {
+        dropRedo();
+        snapshots.push_back({texts, stepLabel, by});
+        ++current;
+    }
+
+    void forgetBeyondLimit()
+    {
+        if (limit != 0 && current - first > limit) {
+            first = current - limit;
+        }
+        if (clean != never && clean < first) {
+            clean = never;
+        }
+    }
+
+    std::vector<Snapshot> snapshots{Snapshot{}};
+    std::size_t first = 0; // the oldest state still reachable
+    std::size_t current = 0;
+    std::size_t clean = 0;
+    std::size_t limit = 0;
+    std::vector<OpenGroup> open;
+    std::vector<std::size_t> groupActions; // the documents of the open group's actions
+    std::string openLabel;
+};
+
+// Whether the history holds an entry of `undoer`.
+bool holds(const UndoFrontEnd& history, const Undo* undoer)
+{
+    const auto in = [undoer](std::span<Undo* const> list) {
+        return std::find(list.begin(), list.end(), undoer) != list.end();
+    };
+    return in(history.undoHistory()) || in(history.redoHistory());
+}
+
+// What differs between the history with its documents and the model, or
+// nothing.
+std::optional<std::string> difference(
+    const UndoFrontEnd& history, const std::array<Text, documents>& texts, const SnapshotModel& model)
+{
+    std::ostringstream what;
+    for (std::size_t d = 0; d < documents; ++d) {
+        const auto entries = [&](std::span<Undo* const> list) {
+            return static_cast<std::size_t>(std::count(list.begin(), list.end(), &texts[d]));
+        };
+        if (texts[d].text != model.state().texts[d]) {
+            what << "document " << d << " is \"" << texts[d].text << "\", expected \"" << model.state().texts[d]
+                 << "\"";
+        } else if (entries(history.undoHistory()) != texts[d].records.undoRecords().size() ||
+                   entries(history.redoHistory()) != texts[d].records.redoRecords().size()) {
+            what << "document " << d << " has records out of step with the history";
+        } else if (history.canAmend(&texts[d]) != model.canAmend(d)) {
+            what << "canAmend(" << d << ") is " << history.canAmend(&texts[d]);
+        }
+    }
+    if (!what.str().empty()) {
+    } else if (history.undoSteps() != model.undoSteps() || history.redoSteps() != model.redoSteps()) {
+        what << "steps " << history.undoSteps() << " | " << history.redoSteps() << ", expected " << model.undoSteps()
+             << " | " << model.redoSteps();
+    } else if (history.isClean() != model.isClean() ||
+               (!model.groupOpen() && history.cleanSteps() != model.cleanSteps())) {
+        what << "the clean mark differs: clean " << history.isClean() << ", at " << history.cleanSteps().value_or(999);
+    } else {
+        for (std::size_t step = 0; step < model.undoSteps() + model.redoSteps(); ++step) {
+            if (history.stepLabel(step) != model.stepLabel(step)) {
+                what << "step " << step << " is labelled \"" << history.stepLabel(step) << "\", expected \""
+                     << model.stepLabel(step) << "\"";
+                break;
+            }
+        }
+    }
+    return what.str().empty() ? std::nullopt : std::optional(what.str());
+}
+
+void apply(UndoFrontEnd& history, std::array<Text, documents>& texts, const Step& step)
+{
+    switch (step.kind) {
+    case Step::type:
+        texts[step.document].type(character(step.value));
+        break;
+    case Step::typeOn:
+        texts[step.document].typeOn(character(step.value));
+        break;
+    case Step::undo:
+        history.undo();
+        break;
+    case Step::redo:
+        history.redo();
+        break;
+    case Step::begin:
+        history.beginGroup(label(step.value));
+        break;
+    case Step::end:
+        history.endGroup();
+        break;
+    case Step::cancel:
+        history.cancelGroup();
+        break;
+    case Step::mark:
+        history.markClean();
+        break;
+    case Step::limit:
+        history.setUndoLimit(step.value);
+        break;
+    case Step::goTo:
+        history.goTo(step.value % (history.undoSteps() + history.redoSteps() + 1));
+        break;
+    case Step::clear:
+        history.clear();
+        break;
+    case Step::remove:
+        history.removeUndoer(&texts[step.document]);
+        break;
+    }
+}
+
+// Where the history first departs from the model, or nothing. A step the
+// model does not allow (as a shrunk session may hold) is skipped.
+std::optional<std::string> firstMismatch(const std::vector<Step>& session)
+{
+    UndoFrontEnd history;
+    std::array<Text, documents> texts{Text(history), Text(history)};
+    SnapshotModel model;
+    for (std::size_t i = 0; i < session.size(); ++i) {
+        const Step& step = session[i];
+        const bool leaves = step.kind == Step::remove;
+        if (!model.allows(step) || (leaves && holds(history, &texts[step.document]))) {
+            continue;
+        }
+        apply(history, texts, step);
+        model.apply(step);
+        if (leaves &&
+            std::count(history.registeredUndoers().begin(), history.registeredUndoers().end(), &texts[step.document]) !=
+                0) {
+            return "after step " + std::to_string(i + 1) + ": the document is still registered";
+        }
+        if (const auto what = difference(history, texts, model)) {
+            return "after step " + std::to_string(i + 1) + " (" + describe(step) + "): " + *what;
+        }
+    }
+    while (model.groupOpen()) {
+        history.endGroup();
+        model.apply({Step::end});
+    }
+    history.clear();
+    return std::nullopt;
+}
+
+std::vector<Step> shrink(std::vector<Step> session)
+{
+    for (bool shorter = true; shorter;) {
+        shorter = false;
+        for (std::size_t i = 0; i < session.size() && !shorter; ++i) {
+            std::vector<Step> candidate = session;
+            candidate.erase(candidate.begin() + static_cast<std::ptrdiff_t>(i));
+            if (firstMismatch(candidate)) {
+                session = std::move(candidate);
+                shorter = true;
+            }
+        }
+    }
+    return session;
+}
+
+std::vector<Step> randomSession(std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    const auto below = [&random](
+                           std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    // Typing is the most common; each other kind comes now and then.
+    static constexpr Step::Kind kinds[] = {Step::type,
+        Step::type,
+        Step::type,
+        Step::typeOn,
+        Step::typeOn,
+        Step::undo,
+        Step::undo,
+        Step::redo,
+        Step::redo,
+        Step::begin,
+        Step::end,
+        Step::cancel,
+        Step::mark,
+        Step::limit,
+        Step::goTo,
+        Step::clear,
+        Step::remove};
+    std::vector<Step> session(1 + below(60));
+    for (Step& step : session) {
+        const Step::Kind kind = kinds[below(std::size(kinds))];
+        step = {kind, below(documents), below(kind == Step::limit ? 4 : 100)};
+    }
+    return session;
+}
+
+TEST(HistoryModelCheckTest, RandomSessionsOfEveryOperationMatchTheSnapshotModel)
+{
+    for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+        const std::vector<Step> session = randomSession(seed);
+        if (const auto mismatch = firstMismatch(session)) {
+            const std::vector<Step> shortest = shrink(session);
+            std::string steps;
+            for (const Step& step : shortest) {
+                steps += describe(step) + " ";
+            }
+            FAIL() << "seed " << seed << ": " << *mismatch << "\nshortest failing session: " << steps << "\n"
+                   << *firstMismatch(shortest);
+        }
+    }
+}
+
+} // namespace
