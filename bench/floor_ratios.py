@@ -5,7 +5,8 @@
 each history meets the allocator in the same states, and prints for every
 scenario and size the median time per operation of UndoFrontEnd, of
 FloorHistory and of CursorHistory, the ratios to UndoFrontEnd's, and
-UndoFrontEnd's time per action with the actions in groups of ten.
+UndoFrontEnd's time per action with the actions in groups of ten; then a full
+limit and grouped steps against ContractFloorHistory, the same way.
 
 Usage: floor_ratios.py [--build build/release] [--repetitions 15]
 Build first: cmake --preset release && cmake --build --preset release"""
@@ -22,35 +23,43 @@ def main():
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--repetitions", type=int, default=15)
     args = parser.parse_args()
-    run = subprocess.run(
-        [os.path.join(args.build, "bench", "micro-benchmarks"),
-         "--benchmark_filter=^(push|undoRedoAll|mix)(<|Grouped/)",
-         f"--benchmark_repetitions={args.repetitions}",
-         "--benchmark_enable_random_interleaving=true",
-         "--benchmark_report_aggregates_only=true",
-         "--benchmark_min_time=0.1",
-         "--benchmark_format=json"],
-        check=True, capture_output=True, text=True)
-    medians = {}
-    for row in json.loads(run.stdout)["benchmarks"]:
-        if row.get("aggregate_name") != "median":
-            continue
-        grouped = re.match(r"(\w+)Grouped/(\d+)", row["run_name"])
-        if grouped:
-            scenario, history, size = grouped.group(1), "Grouped", grouped.group(2)
-        else:
-            scenario, history, size = re.match(r"(\w+)<(\w+)>/(\d+)", row["run_name"]).groups()
-        items = float(row["items_per_second"])
-        medians[(scenario, int(size), history)] = 1e9 / items  # ns per operation
+    def medians(pattern):
+        run = subprocess.run(
+            [os.path.join(args.build, "bench", "micro-benchmarks"),
+             f"--benchmark_filter={pattern}",
+             f"--benchmark_repetitions={args.repetitions}",
+             "--benchmark_enable_random_interleaving=true",
+             "--benchmark_report_aggregates_only=true",
+             "--benchmark_min_time=0.1",
+             "--benchmark_format=json"],
+            check=True, capture_output=True, text=True)
+        return {row["run_name"]: 1e9 / float(row["items_per_second"])  # ns per item
+                for row in json.loads(run.stdout)["benchmarks"] if row.get("aggregate_name") == "median"}
+
+    floor = {}
+    for name, ns in medians("^(push|undoRedoAll|mix)(<|Grouped/)").items():
+        grouped = re.match(r"(\w+)Grouped/(\d+)", name)
+        scenario, history, size = ((grouped.group(1), "Grouped", grouped.group(2)) if grouped
+                                   else re.match(r"(\w+)<(\w+)>/(\d+)", name).groups())
+        floor[(scenario, int(size), history)] = ns
     print(f"{'scenario':12} {'actions':>9} {'front end ns':>12} {'floor ns':>9} {'cursor ns':>10}"
           f" {'front end/floor':>15} {'front end/cursor':>16} {'grouped ns':>10}")
     for scenario in ("push", "undoRedoAll", "mix"):
         for size in (1_000, 100_000, 1_000_000):
-            ours, floor, cursor, grouped = (medians[(scenario, size, h)]
-                                            for h in ("UndoFrontEnd", "FloorHistory", "CursorHistory", "Grouped"))
-            print(f"{scenario:12} {size:9} {ours:12.2f} {floor:9.2f} {cursor:10.2f}"
-                  f" {ours / floor:15.3f} {ours / cursor:16.3f} {grouped:10.2f}")
+            ours, base, cursor, grouped = (floor[(scenario, size, h)]
+                                           for h in ("UndoFrontEnd", "FloorHistory", "CursorHistory", "Grouped"))
+            print(f"{scenario:12} {size:9} {ours:12.2f} {base:9.2f} {cursor:10.2f}"
+                  f" {ours / base:15.3f} {ours / cursor:16.3f} {grouped:10.2f}")
 
+    # pushAtLimit<History, actions per step>/N, undoRedoGroups<History, actions per group, labelled>/N
+    contract = medians("^(pushAtLimit|undoRedoGroups)<")
+    print(f"\n{'benchmark':34} {'steps':>7} {'front end ns':>12} {'floor ns':>9} {'front end/floor':>15}")
+    for name, ours in contract.items():
+        if "<UndoFrontEnd" not in name:
+            continue
+        base = contract[name.replace("<UndoFrontEnd", "<ContractFloorHistory")]
+        benchmark, size = re.match(r"(.*)/(\d+)", name.replace("UndoFrontEnd, ", "")).groups()
+        print(f"{benchmark:34} {int(size):7} {ours:12.2f} {base:9.2f} {ours / base:15.3f}")
 
 if __name__ == "__main__":
     main()

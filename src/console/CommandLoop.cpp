@@ -42,11 +42,17 @@ bool CommandLoop::handleNextLine()
 }
 
 // Writes the prompt and reads the next line. The prompt is flushed first, so
-// that it is on screen before the program waits.
+// that it is on screen before the program waits. Once the output has failed,
+// the next line is empty, read from nowhere: handling more input would help
+// no one, and the output stays a prefix of what the session would write.
 void CommandLoop::readLine()
 {
     out.write(prompt);
     out.flush();
+    if (out.closed()) {
+        line[0] = '\0';
+        return;
+    }
     in.read(line);
 }
 

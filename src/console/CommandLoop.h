@@ -8,9 +8,10 @@
 // The program's read-eval-print loop, one line at a time: writes the prompt,
 // reads a line, makes the line's one call (a number stack operation, undo,
 // redo, or a new string) and lists the numbers and then the strings. It ends,
-// writing nothing more, at an empty line, at the end of the input or after a
-// line too long to read. `out` is flushed before every read and after every
-// listing line.
+// writing nothing more, at an empty line, at the end of the input, after a
+// line too long to read, and before the next read once `out` has failed for
+// good (its reader has gone, or it can take nothing more). `out` is flushed
+// before every read and after every listing line.
 //
 // Works on `undoFrontEnd`, `strClass` and `strClassUndoer` as it finds them,
 // and on a `Numbers` of its own. Once the loop is destroyed the history may

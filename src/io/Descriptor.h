@@ -11,17 +11,27 @@
 // DescriptorWindows.cpp).
 //
 // A descriptor someone else set non-blocking is waited on, not given up on:
-// a read or write that would block waits until the descriptor is ready and
-// goes on. No wait is without a bound: it lasts at most a delay that grows
-// from 1 ms to 1 s while nothing changes, and then the call is made again, so
-// that a descriptor whose readiness is never reported (an error pending, a
-// peer that stopped reading) costs no CPU and still ends as a blocking one
-// would. Interrupted calls are retried.
+// a read or write that would block waits with `poll`, and the call is made
+// again at once when `poll` reports the descriptor ready, hung up or in
+// error; the call's own result then decides (the end of the input, a reader
+// that has gone). Every wait has a bound:
+// - A wait that nothing ends lasts at most a delay that doubles from 1 ms to
+//   1 s, and then the call is made again: a descriptor whose state `poll`
+//   never reports (a socket whose peer shut its reading side) still ends as a
+//   blocking one would, at most 1 s late, and an idle wait costs no CPU.
+// - A wake that the call does not bear out (an error or hang-up alone while
+//   the call would still block, such as an unread error queue; readiness
+//   that another writer used first) is slept on before `poll` is asked
+//   again, for a delay that doubles from 1 ms to 16 ms while it repeats: a
+//   descriptor stuck in that state is served within about 16 ms of becoming
+//   ready and costs at most about a hundred calls a second, far below 1% of
+//   a core.
+// Interrupted calls are retried.
 
 // Writes to an open descriptor; a `ByteSink` target.
 // Intentionally copyable: it refers to the descriptor, it does not own it. A
-// copy keeps its own record of whether the reader has gone, so the program
-// writes through one object (`main`'s), which the input is tied to.
+// copy keeps its own record of whether the descriptor has failed, so the
+// program writes through one object (`main`'s).
 class DescriptorSink {
 public:
     // The process's standard output. On Windows it is in text mode, so each
@@ -32,19 +42,18 @@ public:
     // or a copy of it is used.
     explicit DescriptorSink(int open) : descriptor(open) {}
 
-    // Writes all of `bytes`, waiting whenever the descriptor is not ready. On
-    // an error (a closed or full output, a file-size limit) the rest of
-    // `bytes` is dropped: the program has no way to report it and goes on.
-    // When the reader has gone (EPIPE, ECONNRESET), the rest is dropped too,
-    // and so is everything written later: nobody can read it.
-    void write(std::string_view bytes);
-
-    // Whether a write found that nobody reads this output any more.
-    [[nodiscard]] bool readerHasGone() const { return readerGone; }
+    // Writes all of `bytes`, waiting whenever the descriptor is not ready, and
+    // returns true. The first error other than "would block" or "interrupted"
+    // fails the sink for good: the reader has gone (EPIPE, ECONNRESET, EIO of
+    // a terminal or socket that hung up) or the output can take nothing more
+    // (a full disk, a file-size limit, a closed descriptor). The rest of
+    // `bytes` is dropped, every later call writes nothing, and both return
+    // false: what reached the output is a prefix of what the program wrote.
+    bool write(std::string_view bytes);
 
 private:
     int descriptor;
-    bool readerGone = false;
+    bool failed = false;
 };
 
 // Reads from an open descriptor; a `ByteSource` origin.
@@ -58,19 +67,12 @@ public:
     // or a copy of it is used.
     explicit DescriptorSource(int open) : descriptor(open) {}
 
-    // Ends this input once nobody reads `results`, the output that the input
-    // is turned into: going on would help no one.
-    // REQUIRES: `results` outlives this object and every copy of it.
-    void endWhenUnread(const DescriptorSink& results) { output = &results; }
-
     // Reads what is there, up to the size of `block`, waiting for input when
-    // none is. Returns how many bytes were read, or 0 at the end of the input,
-    // on an error, which ends the input just the same, and once the output
-    // given to endWhenUnread has lost its reader.
+    // none is. Returns how many bytes were read, or 0 at the end of the input
+    // and on an error, which ends the input just the same.
     // REQUIRES: `block` is not empty.
     [[nodiscard]] std::size_t read(std::span<char> block) const;
 
 private:
     int descriptor;
-    const DescriptorSink* output = nullptr;
 };

@@ -14,10 +14,8 @@ bool wouldBlock(int error)
     return error == EAGAIN || error == EWOULDBLOCK;
 }
 
-// The waits between attempts of a call that would block. No wait is without a
-// bound: each lasts at most a delay that doubles, from 1 ms to 1 s, while the
-// call makes no progress, and then the call is made again and its result
-// decides. A descriptor that `poll` reports ready is served at once.
+// The waits between attempts of a call that would block, with the bounds
+// stated in Descriptor.h.
 class Waiter {
 public:
     Waiter(int descriptor, short events) : watched{descriptor, events, 0} {}
@@ -25,38 +23,38 @@ public:
     // Returns when the call is worth making again.
     void wait()
     {
+        if (woken) {
+            // The last wake did not make the call progress: sleep before
+            // asking again, which `poll` would answer at once.
+            static_cast<void>(::poll(nullptr, 0, backOff));
+            backOff = std::min(backOff * 2, longestBackOff);
+        }
         watched.revents = 0;
-        const int ready = ::poll(&watched, 1, delay);
-        if (ready < 0 && errno == EINTR) {
-            return;
+        const int ready = ::poll(&watched, 1, idle);
+        woken = ready > 0 || (ready < 0 && errno != EINTR); // a failed poll is slept on the same way
+        if (ready == 0) {
+            idle = std::min(idle * 2, longestIdle);
         }
-        if (ready > 0 && (watched.revents & watched.events) != 0 && !doubted) {
-            doubted = true; // until the call makes progress
-            return;
-        }
-        if (ready != 0) {
-            // Woken by an error or a hang-up alone, by a readiness that the
-            // call did not bear out, or `poll` failed: sleep instead, so that
-            // a descriptor stuck in that state costs no CPU.
-            static_cast<void>(::poll(nullptr, 0, delay));
-        }
-        delay = std::min(delay * 2, longest);
     }
 
-    // The call made progress: the next wait starts short again.
+    // The call made progress: the next waits start short again.
     void progressed()
     {
-        delay = shortest;
-        doubted = false;
+        idle = shortest;
+        backOff = shortest;
+        woken = false;
     }
 
 private:
-    static constexpr int shortest = 1; // milliseconds
-    static constexpr int longest = 1000;
+    // Milliseconds.
+    static constexpr int shortest = 1;
+    static constexpr int longestIdle = 1000;
+    static constexpr int longestBackOff = 16;
 
     pollfd watched;
-    int delay = shortest;
-    bool doubted = false;
+    int idle = shortest;
+    int backOff = shortest;
+    bool woken = false;
 };
 
 } // namespace
@@ -66,13 +64,10 @@ DescriptorSink DescriptorSink::standardOutput()
     return DescriptorSink(STDOUT_FILENO);
 }
 
-void DescriptorSink::write(std::string_view bytes)
+bool DescriptorSink::write(std::string_view bytes)
 {
-    if (readerGone) {
-        return;
-    }
     Waiter waiter(descriptor, POLLOUT);
-    while (!bytes.empty()) {
+    while (!bytes.empty() && !failed) {
         const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -80,16 +75,13 @@ void DescriptorSink::write(std::string_view bytes)
             continue;
         }
         const int error = written < 0 ? errno : 0;
-        if (error == EINTR) {
-            continue;
-        }
         if (wouldBlock(error)) {
             waiter.wait();
-            continue;
+        } else if (error != EINTR) {
+            failed = true; // the rest is dropped, and everything after it
         }
-        readerGone = error == EPIPE || error == ECONNRESET;
-        return; // the rest of the piece is dropped
     }
+    return !failed;
 }
 
 DescriptorSource DescriptorSource::standardInput()
@@ -99,9 +91,6 @@ DescriptorSource DescriptorSource::standardInput()
 
 std::size_t DescriptorSource::read(std::span<char> block) const
 {
-    if (output != nullptr && output->readerHasGone()) {
-        return 0;
-    }
     Waiter waiter(descriptor, POLLIN);
     for (;;) {
         const ssize_t got = ::read(descriptor, block.data(), block.size());

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "io/Descriptor.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 
@@ -27,19 +26,17 @@ DescriptorSink DescriptorSink::standardOutput()
     return DescriptorSink(_fileno(stdout));
 }
 
-void DescriptorSink::write(std::string_view bytes)
+bool DescriptorSink::write(std::string_view bytes)
 {
-    if (readerGone) {
-        return;
-    }
-    while (!bytes.empty()) {
+    while (!bytes.empty() && !failed) {
         const int written = _write(descriptor, bytes.data(), chunk(bytes.size()));
-        if (written <= 0) {
-            readerGone = written < 0 && errno == EPIPE; // a pipe whose reader closed
-            return;
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else {
+            failed = true; // a pipe whose reader closed, a full disk: the rest is dropped, and everything after it
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    return !failed;
 }
 
 DescriptorSource DescriptorSource::standardInput()
@@ -49,9 +46,6 @@ DescriptorSource DescriptorSource::standardInput()
 
 std::size_t DescriptorSource::read(std::span<char> block) const
 {
-    if (output != nullptr && output->readerHasGone()) {
-        return 0;
-    }
     const int got = _read(descriptor, block.data(), chunk(block.size()));
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }

@@ -5,10 +5,9 @@
 
 void Output::flush()
 {
-    if (used == 0) {
-        return;
+    if (used != 0 && !lost) {
+        lost = !sink.write(std::string_view(pending.data(), used));
     }
-    sink.write(std::string_view(pending.data(), used));
     used = 0;
 }
 

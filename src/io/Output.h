@@ -54,8 +54,13 @@ public:
     }
 
     // Passes everything written since the last flush on to the destination.
-    // With nothing written, does nothing.
+    // With nothing written, does nothing. Once the destination has failed,
+    // drops it instead.
     void flush();
+
+    // Whether the destination has failed for good (its reader has gone, it
+    // is full, it is closed): nothing written from then on reaches it.
+    [[nodiscard]] bool closed() const { return lost; }
 
 private:
     // Where the next `size` bytes go, growing the buffer if need be. Listing
@@ -74,4 +79,5 @@ private:
     // Bytes written since the last flush are the first `used` of `pending`.
     std::vector<char> pending = std::vector<char>(1024);
     std::size_t used = 0;
+    bool lost = false;
 };

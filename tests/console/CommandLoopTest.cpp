@@ -3,10 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/LineReader.h"
+#include "io/ByteSink.h"
+#include "io/ByteSource.h"
+#include "io/Output.h"
+#include "testing/CapturingSink.h"
+#include "testing/MemorySource.h"
+#include "testing/ProcessState.h"
 #include "testing/ProcessStateTest.h"
 #include "testing/Session.h"
 
@@ -65,6 +73,28 @@ TEST_F(CommandLoopTest, NothingToListStillPromptsAgain)
         std::string(prompt),
     };
     EXPECT_EQ(flushed, expected);
+}
+
+// Once the output has failed, the loop ends before the next line, though
+// more lines have already been read: nothing more is handled or written.
+TEST_F(CommandLoopTest, EndsBeforeTheNextLineOnceTheOutputHasFailed)
+{
+    MemorySource source("5\n6\n7\n");
+    CapturingSink sink(2); // the banner with its prompt, then the first listing line
+    LineReader in{ByteSource(source)};
+    Output out{ByteSink(sink)};
+    CommandLoop loop(in, out);
+    loop.writeBanner();
+    int handled = 0;
+    while (loop.handleNextLine()) {
+        ++handled;
+    }
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(loop.numberStack().stack(), std::vector<std::int32_t>{5});
+    EXPECT_EQ(sink.pieces().size(), 2U);
+    EXPECT_EQ(sink.writes(), 3U) << "nothing is written after the failed write";
+    EXPECT_FALSE(loop.handleNextLine());
+    startOver(undoFrontEnd);
 }
 
 } // namespace

@@ -5,6 +5,7 @@ input, an end as soon as the rules say so.
 
 Usage: hostile_input.py PROGRAM CASE, or hostile_input.py --list for the cases"""
 
+import fcntl
 import os
 import pty
 import random
@@ -373,11 +374,165 @@ def file_size_limit(program):
     expect(written, expected[:limit], "output under a file-size limit")
 
 
+# The end comes at once: once the output has lost its reader or failed, no
+# buffered line is worked through, a hang-up is acted on as it happens, and
+# what was written stays a prefix of the whole output.
+
+def ended_since(process, start, seconds, what):
+    """Waits for the program's end, at most `seconds` after `start`."""
+    ends_within(process, PATIENCE, what)
+    late = time.monotonic() - start
+    if late > seconds:
+        sys.exit(f"{what}: the program ended {late * 1000:.0f} ms later, expected within {seconds * 1000:.0f} ms")
+
+
+def reader_leaves_with_lines_buffered(program):
+    # 16,000 lines in one block, each listing a longer stack: the program has
+    # them all in hand when the reader leaves after 100 bytes.
+    process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    threading.Thread(target=feed, args=(process.stdin, b"5\n" * 16000), daemon=True).start()
+    head = process.stdout.read(100)
+    process.stdout.close()
+    ended_since(process, time.monotonic(), 0.1, "a reader that left with 16,000 lines read")
+    expect(len(head), 100, "bytes before the reader left")
+
+
+def nonblocking_writer_closes_after_idle(program):
+    reading, writing = os.pipe()
+    os.set_blocking(reading, False)
+    process = subprocess.Popen([program], stdin=reading, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    os.close(reading)
+    os.write(writing, b"5\n")
+    time.sleep(1.5)  # the waits have grown long
+    os.close(writing)
+    ended_since(process, time.monotonic(), 0.05, "the end of a non-blocking input after 1.5 s idle")
+    expect(listing_tail(process.stdout.read()), PROMPT + number_listing(5) + PROMPT, "the whole session")
+
+
+def reader_leaves_while_output_waits(program):
+    reading, writing = os.pipe()
+    os.set_blocking(writing, False)
+    process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=writing, stderr=subprocess.PIPE)
+    os.close(writing)
+    threading.Thread(target=feed, args=(process.stdin, growing_session(400)), daemon=True).start()
+    time.sleep(1.5)  # the pipe is full and the program waits for room
+    if process.poll() is not None:
+        sys.exit("the session ended before it filled the pipe")
+    os.close(reading)
+    ended_since(process, time.monotonic(), 0.1, "a reader that left while the output waited for room")
+
+
+def hung_up_terminal(program):
+    master, slave = pty.openpty()
+    process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=slave, stderr=subprocess.PIPE)
+    os.close(slave)
+    threading.Thread(target=feed, args=(process.stdin, endless(b"5\nabc\n" * 4096)), daemon=True).start()
+    time.sleep(0.2)
+    drained = []
+    threading.Thread(target=drain_slowly, args=(master, drained), daemon=True).start()
+    time.sleep(0.2)
+    os.close(master)  # the terminal hangs up: every write now fails with EIO
+    ended_since(process, time.monotonic(), 1, "endless input into a terminal that hung up")
+
+
+def shared_output_pipe(program):
+    # Another process writes to the same pipe of one page, through its own
+    # blocking descriptor, and keeps it full; the reader drains a page every
+    # 10 ms, and the two writers race for it. Every reply still comes.
+    reading, writing = os.pipe()
+    fcntl.fcntl(writing, getattr(fcntl, "F_SETPIPE_SZ", 1031), 4096)
+    os.set_blocking(writing, False)
+    process = subprocess.Popen(
+        [program], stdin=subprocess.PIPE, stdout=writing, stderr=subprocess.PIPE, bufsize=0)
+    other = subprocess.Popen(
+        [sys.executable, "-c", "import os\nfd = os.open('/proc/self/fd/1', os.O_WRONLY)\nwhile True:\n    os.write(fd, b'.' * 4096)"],
+        stdout=writing)
+    os.close(writing)
+    got = bytearray()
+    stop = threading.Event()
+
+    def drain():
+        while not stop.is_set():
+            got.extend(os.read(reading, 4096))
+            time.sleep(0.01)
+    threading.Thread(target=drain, daemon=True).start()
+    try:
+        read_until_pattern(got, PROMPT, "the banner on a shared pipe")
+        for i in range(40):
+            before = got.count(PROMPT)
+            sent = time.monotonic()
+            process.stdin.write(b"u\n" if i % 2 else b"x\n")  # replies of one or two pieces
+            process.stdin.flush()
+            read_until_pattern(got, PROMPT, "a reply on a shared pipe", count=before + 1)
+            if time.monotonic() - sent > 1:
+                sys.exit(f"reply {i} on a shared pipe took {time.monotonic() - sent:.2f} s")
+        process.stdin.close()
+    finally:
+        other.kill()
+        other.wait()
+    finish(process, "a pipe shared with another writer")
+    stop.set()
+
+
+def read_until_pattern(got, marker, what, count=1):
+    deadline = time.monotonic() + 5
+    while got.count(marker) < count:
+        if time.monotonic() > deadline:
+            sys.exit(f"{what}: no {marker!r} within 5 s")
+        time.sleep(0.001)
+
+
+def socket_error_queue_answers(program):
+    # As socket-error-queue: a reply comes within 50 ms.
+    timestamping = 1 << 1 | 1 << 4 | 1 << 11
+    with socket.create_server(("127.0.0.1", 0)) as server:
+        user = socket.create_connection(server.getsockname())
+        own, _ = server.accept()
+    own.setsockopt(socket.SOL_SOCKET, getattr(socket, "SO_TIMESTAMPING", 37), timestamping)
+    own.setblocking(False)
+    process = subprocess.Popen([program], stdin=own, stdout=own, stderr=subprocess.PIPE)
+    own.close()
+    read_until(user, PROMPT, "a socket with a full error queue")
+    slowest = 0
+    for i in range(5):
+        time.sleep(1.2)  # idle long enough for the waits to have grown
+        sent = time.monotonic()
+        user.sendall(b"%d\n" % i)
+        read_until(user, PROMPT, "a reply on a socket with a full error queue")
+        slowest = max(slowest, time.monotonic() - sent)
+    user.sendall(b"\n")
+    finish(process, "a socket with a full error queue")
+    user.close()
+    if slowest > 0.05:
+        sys.exit(f"a reply on a socket with a full error queue took {slowest * 1000:.0f} ms")
+
+
+def disk_fills_and_frees(program):
+    # Writes fail with ENOSPC for a while and then succeed again: what was
+    # written is still a prefix of the whole output.
+    session = growing_session(100)
+    expected = run(program, session)
+    environment = dict(os.environ, LD_PRELOAD=os.environ["UNDO_DEMO_FAILING_WRITES"],
+                       UNDO_DEMO_FAIL_FROM="20", UNDO_DEMO_FAIL_COUNT="5",
+                       ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+    with tempfile.TemporaryFile() as output:
+        process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=output, stderr=subprocess.PIPE,
+                                   env=environment)
+        _, err = process.communicate(session, timeout=PATIENCE)
+        check_exit(process.returncode, err, "a disk that fills and frees")
+        output.seek(0)
+        written = output.read()
+    if not written or not expected.startswith(written) or len(written) == len(expected):
+        sys.exit(f"{len(written)} bytes written of {len(expected)}: not a proper prefix of the output")
+
+
 CASES = {f.__name__.replace("_", "-"): f for f in (
     endless_nul, endless_line, endless_random, huge_line, every_byte,
     stdin_closed, stdout_closed, stdout_full, stdout_reader_gone,
     stdout_nonblocking, stdin_nonblocking, terminal_nonblocking,
-    socket_error_queue, peer_stops_reading, reader_closes_early, file_size_limit)}
+    socket_error_queue, peer_stops_reading, reader_closes_early, file_size_limit,
+    reader_leaves_with_lines_buffered, nonblocking_writer_closes_after_idle, reader_leaves_while_output_waits,
+    hung_up_terminal, shared_output_pipe, socket_error_queue_answers, disk_fills_and_frees)}
 
 if __name__ == "__main__":
     if sys.argv[1:] == ["--list"]:

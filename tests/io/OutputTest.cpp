@@ -58,6 +58,22 @@ TEST(OutputTest, FlushHandsOnEachPieceWhole)
     EXPECT_EQ(flushed.pieces(), expected);
 }
 
+// Once the destination has failed, nothing more is handed to it: what it got
+// stays a prefix of what was written.
+TEST(OutputTest, NothingReachesAFailedDestination)
+{
+    CapturingSink flushed(1);
+    Output out{ByteSink(flushed)};
+    EXPECT_FALSE(out.closed());
+    for (const char* piece : {"taken", "refused", "dropped"}) {
+        out.write(piece);
+        out.flush();
+    }
+    EXPECT_TRUE(out.closed());
+    EXPECT_EQ(flushed.pieces(), std::vector<std::string>{"taken"});
+    EXPECT_EQ(flushed.writes(), 2U);
+}
+
 TEST(OutputTest, DescriptorGetsTheBytesAtEachFlush)
 {
     std::FILE* file = std::tmpfile();
