@@ -348,6 +348,8 @@ private:
     template <Direction direction>
     UNDO_WHOLE void moveGroup(Side& from, undo_detail::Group& group, Side& to);
     template <Direction direction>
+    UNDO_RARELY void takeStepsTelling(Side& from, Side& to, std::size_t steps);
+    template <Direction direction>
     void jump(Side& from, Side& to, std::size_t steps);
     UNDO_RARELY inline void addGenerally(Undo* undoer);
     UNDO_RARELY inline void registerLast(Undo* undoer);

@@ -105,11 +105,22 @@ void UndoFrontEnd::stepGenerally(Side& from, Side& to)
         takeStep<direction>(from, to); // nobody to tell what changed
         return;
     }
+    takeStepsTelling<direction>(from, to, 1);
+}
+
+// Takes `steps` steps from `from` to `to`, then tells the listener once of
+// what moved, also when an undoer's exception then passes on.
+// REQUIRES: steps <= from.steps()
+template <UndoFrontEnd::Direction direction>
+void UndoFrontEnd::takeStepsTelling(Side& from, Side& to, std::size_t steps)
+{
     const CleanState before = cleanState();
     const std::size_t moved = to.size();
     const Changes changes{direction == Direction::undo ? Change::undone : Change::redone};
     try {
-        takeStep<direction>(from, to);
+        for (std::size_t i = 0; i < steps; ++i) {
+            takeStep<direction>(from, to);
+        }
     } catch (...) {
         if (to.size() != moved) {
             report(Changes(changes).add(cleanChangeSince(before)));
@@ -316,20 +327,7 @@ void UndoFrontEnd::jump(Side& from, Side& to, std::size_t steps)
     const auto [entries, groups] = from.topSteps(steps);
     undo_detail::reserveFor(to.entries, entries);
     undo_detail::reserveFor(to.groups, groups);
-    const CleanState before = cleanState();
-    const std::size_t moved = to.size();
-    const Changes changes{direction == Direction::undo ? Change::undone : Change::redone};
-    try {
-        for (std::size_t i = 0; i < steps; ++i) {
-            takeStep<direction>(from, to);
-        }
-    } catch (...) {
-        if (to.size() != moved) {
-            report(Changes(changes).add(cleanChangeSince(before)));
-        }
-        throw;
-    }
-    report(Changes(changes).add(cleanChangeSince(before)));
+    takeStepsTelling<direction>(from, to, steps);
 }
 
 inline void UndoFrontEnd::markClean() noexcept
