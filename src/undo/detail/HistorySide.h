@@ -144,11 +144,12 @@ struct HistorySide {
     [[nodiscard]] std::span<Undo* const> live() const noexcept { return std::span<Undo* const>(entries).subspan(dead); }
 
     // The group of the top entry, or null when that entry is ungrouped.
-    [[nodiscard]] Group* topGroup() noexcept
+    [[nodiscard]] Group* topGroup() noexcept { return topGrouped() ? &groups.back() : nullptr; }
+    [[nodiscard]] const Group* topGroup() const noexcept { return topGrouped() ? &groups.back() : nullptr; }
+    [[nodiscard]] bool topGrouped() const noexcept
     {
-        return liveGroups() != 0 && groups.back().bottom + groups.back().size == end() ? &groups.back() : nullptr;
+        return liveGroups() != 0 && groups.back().bottom + groups.back().size == end();
     }
-    [[nodiscard]] const Group* topGroup() const noexcept { return const_cast<HistorySide&>(*this).topGroup(); }
 
     // Records a group of the `count` entries from position `lowest`, the top
     // ones or those about to be appended. Throws only `bad_alloc`, with
