@@ -10,7 +10,7 @@ ratio program/floor is
 taken pair by pair and its median is reported, with the system calls that the
 program makes per flush point and per KiB of input (counted with strace).
 
-Usage: run_benchmarks.py [--build build/release] [--pairs 11]
+Usage: run_benchmarks.py [--build build/release] [--pairs 15]
 Build first: cmake --preset release && cmake --build --preset release"""
 
 import argparse
@@ -122,7 +122,7 @@ def file_digest(path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build/release")
-    parser.add_argument("--pairs", type=int, default=11)
+    parser.add_argument("--pairs", type=int, default=15)
     args = parser.parse_args()
     program = os.path.join(args.build, "undo-demo")
     capture = os.path.join(args.build, "bench", "capture-session")

@@ -1,8 +1,14 @@
 # SPDX-License-Identifier: MIT
 # Builds the framework shared from SOURCE_DIR into WORK_DIR, with the compiler
-# CXX, dumps its ABI with abidw (ABIDW) and compares it with BASELINE using
-# abidiff (ABIDIFF). Any change fails unless the library's soname changed too.
-# With REGENERATE=ON, writes the new dump to BASELINE instead.
+# CXX (GCC) and the flags of the packages plus debug information, dumps its
+# ABI with abidw (ABIDW) and compares it with BASELINE using abidiff
+# (ABIDIFF). Any change fails unless the library's soname changed too. With
+# REGENERATE=ON, writes the new dump to BASELINE instead.
+#
+# GCC writes a class's full debug information only where its vtable is
+# emitted, and nothing in the library emits `Undo`'s: -femit-class-debug-always
+# puts every class in the dump, so that a change to `Undo` fails too, without
+# changing the library that ships.
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -23,7 +29,8 @@ endfunction()
 set(build ${WORK_DIR}/build)
 file(REMOVE_RECURSE ${WORK_DIR})
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
-    -DCMAKE_BUILD_TYPE=Debug -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DUNDO_DEMO_INSTALL=OFF)
+    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=-g -femit-class-debug-always"
+    -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DUNDO_DEMO_INSTALL=OFF)
 run(${CMAKE_COMMAND} --build ${build} --target undoframework)
 file(GLOB library ${build}/src/libundoframework.so.*.*.*)
 set(current ${WORK_DIR}/libundoframework.abi)
