@@ -39,7 +39,9 @@ int main(int argc, char** argv)
     for (std::size_t at = 0; at + 4 <= size;) {
         const auto byte = [trace, at](std::size_t i) { return static_cast<std::size_t>(trace[at + i]); };
         const std::size_t length = byte(0) | byte(1) << 8U | byte(2) << 16U | byte(3) << 24U;
-        static_cast<void>(::write(STDOUT_FILENO, trace + at + 4, length));
+        if (::write(STDOUT_FILENO, trace + at + 4, length) < 0) {
+            return 1; // the output is a file on /dev/shm: a failure is the machine's
+        }
         at += 4 + length;
     }
     return 0;

@@ -54,6 +54,8 @@ if(BUILD_SHARED_LIBS)
     # A shlibs file for the packages built against it, and the dynamic
     # linker's cache refreshed by a trigger rather than by maintainer scripts.
     set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+    # Dependents need this soname at this version or a later one of it.
+    set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
     set(CPACK_DEBIAN_UNDO_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/runtime/triggers
         ${PROJECT_SOURCE_DIR}/packaging/runtime/postinst ${PROJECT_SOURCE_DIR}/packaging/runtime/postrm)
     set(CPACK_DEBIAN_UNDO_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
