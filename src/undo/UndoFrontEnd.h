@@ -67,9 +67,8 @@
 // destroying one with its undoers leaves every other whole. A history can be
 // neither copied nor moved: undoers and models refer to it where it is.
 //
-// The operations are defined in the headers, so that a caller's compiler sees
-// through them; the installed library holds only `undoFrontEnd` itself. Not
-// safe for concurrent use.
+// The operations are defined in the headers (why: docs/design.md). Not safe
+// for concurrent use.
 class UndoFrontEnd {
 public:
     // What an operation did, as the listener is told.
