@@ -77,13 +77,29 @@ foreach(component PROGRAM DEVELOPMENT RUNTIME)
     string(JOIN "" CPACK_DEBIAN_UNDO_${component}_DESCRIPTION ${CPACK_DEBIAN_UNDO_${component}_DESCRIPTION})
 endforeach()
 
-# What .ci/run checks: each package's file, one a line.
-set(packageNames ${UNDO_PROGRAM_PACKAGE} ${UNDO_DEVELOPMENT_PACKAGE})
-if(BUILD_SHARED_LIBS)
-    set(packageNames ${UNDO_RUNTIME_PACKAGE} ${UNDO_DEVELOPMENT_PACKAGE})
+# The package workflows test what they made (tests/packages): each package's
+# contents and lintian's report, and the archive unpacked.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+    enable_testing()
+    set(checkPackage Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/packages/check_package.py
+        ${PROJECT_BINARY_DIR})
+    if(BUILD_SHARED_LIBS)
+        add_test(NAME package.${UNDO_RUNTIME_PACKAGE}
+            COMMAND ${checkPackage} ${UNDO_RUNTIME_PACKAGE} ${PROJECT_VERSION} runtime)
+        add_test(NAME package.${UNDO_DEVELOPMENT_PACKAGE}
+            COMMAND ${checkPackage} ${UNDO_DEVELOPMENT_PACKAGE} ${PROJECT_VERSION} development-shared
+                ${UNDO_RUNTIME_PACKAGE})
+    else()
+        add_test(NAME package.${UNDO_PROGRAM_PACKAGE}
+            COMMAND ${checkPackage} ${UNDO_PROGRAM_PACKAGE} ${PROJECT_VERSION} program)
+        add_test(NAME package.${UNDO_DEVELOPMENT_PACKAGE}
+            COMMAND ${checkPackage} ${UNDO_DEVELOPMENT_PACKAGE} ${PROJECT_VERSION} development-static)
+        add_test(NAME package.archive
+            COMMAND ${checkPackage} ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}.tar.gz
+                ${PROJECT_VERSION} archive)
+    endif()
 endif()
-list(JOIN packageNames "\n" packageLines)
-file(WRITE ${PROJECT_BINARY_DIR}/packages.txt "version ${PROJECT_VERSION}\n${packageLines}\n")
 
 # The changelog's newest entry names the version being packaged.
 file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog newest LIMIT_COUNT 1)

@@ -1,0 +1,106 @@
+# SPDX-License-Identifier: MIT
+"""Checks one built package for what it must and must not hold, and that
+lintian finds nothing to say at the pedantic level and no hardening tag.
+
+Usage: check_package.py BUILD_DIR NAME VERSION KIND [RUNTIME]
+KIND: program, development-static, development-shared (RUNTIME: the runtime
+package it must depend on), runtime, or archive (NAME is the archive's
+file name then)."""
+
+import glob
+import os
+import re
+import subprocess
+import sys
+import tarfile
+import tempfile
+
+FRAMEWORK = ["include/undo/Undo.h", "include/undo/UndoFrontEnd.h", "include/undo/UndoRecords.h",
+             "include/undo/UndoFrameworkExport.h", "cmake/UndoFramework/UndoFrameworkConfig.cmake",
+             "pkgconfig/undoframework.pc", "doc/libundoframework-dev/framework.md",
+             "doc/libundoframework-dev/examples/editor/main.cpp", "doc/libundoframework-dev/copyright"]
+
+failures = []
+
+
+def holds(listing, *patterns):
+    for pattern in patterns:
+        if not any(re.search(pattern + "$", line) for line in listing):
+            failures.append(f"holds no {pattern}")
+
+
+def lacks(listing, *patterns):
+    for pattern in patterns:
+        if any(re.search(pattern, line) for line in listing):
+            failures.append(f"holds {pattern}")
+
+
+def lintian_clean(deb):
+    def report(*options):
+        run = subprocess.run(["lintian", *options, deb], capture_output=True, text=True)
+        # CI runs as root, which lintian mentions on every run.
+        return [line for line in (run.stdout + run.stderr).splitlines() if "root privileges" not in line]
+    pedantic = [line for line in report("--pedantic", "-I") if not line.startswith("I: ")]
+    hardening = [line for line in report("-I") if "hardening" in line]
+    failures.extend(f"lintian: {line}" for line in pedantic + hardening)
+
+
+def check_deb(build, name, version, kind, runtime):
+    debs = glob.glob(os.path.join(build, f"{name}_{version}_*.deb"))
+    if len(debs) != 1:
+        sys.exit(f"{len(debs)} packages {name}_{version}_*.deb in {build}, expected 1")
+    deb = debs[0]
+    listing = subprocess.run(["dpkg-deb", "--contents", deb], check=True, capture_output=True,
+                             text=True).stdout.splitlines()
+    if kind == "program":
+        holds(listing, "bin/undo-demo", "man1/undo-demo.1.gz", "doc/undo-demo/copyright", "doc/undo-demo/README.md")
+        lacks(listing, "include/", r"\.a$", "pkgconfig", "cmake/")
+    elif kind.startswith("development"):
+        holds(listing, *FRAMEWORK)
+        lacks(listing, "bin/", "man1/")
+        if kind == "development-static":
+            holds(listing, "libundoframework.a")
+        else:
+            holds(listing, r"libundoframework.so -> .*")
+            depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], check=True, capture_output=True,
+                                     text=True).stdout
+            if runtime not in depends:
+                failures.append(f"depends on {depends.strip()!r}, not on {runtime}")
+    else:
+        holds(listing, r"libundoframework.so.[0-9.]*")
+        lacks(listing, "include/", "bin/", r"\.a$")
+    lintian_clean(deb)
+
+
+def check_archive(build, name):
+    """The archive keeps everything, and unpacked anywhere its pkg-config file
+    points into itself."""
+    archive = os.path.join(build, name)
+    with tarfile.open(archive) as tar:
+        names = tar.getnames()
+        holds(names, "bin/undo-demo", "man1/undo-demo.1.gz", "libundoframework.a", *FRAMEWORK)
+        with tempfile.TemporaryDirectory() as unpacked:
+            tar.extractall(unpacked)
+            pc = glob.glob(os.path.join(unpacked, "**", "undoframework.pc"), recursive=True)[0]
+            environment = dict(os.environ, PKG_CONFIG_PATH=os.path.dirname(pc))
+            variable = lambda name: subprocess.run(  # noqa: E731
+                ["pkg-config", f"--variable={name}", "undoframework"], env=environment, check=True,
+                capture_output=True, text=True).stdout.strip()
+            if not os.path.isfile(os.path.join(variable("includedir"), "undo", "UndoFrontEnd.h")) or \
+                    not os.path.isfile(os.path.join(variable("libdir"), "libundoframework.a")):
+                failures.append("the unpacked archive's pkg-config file points elsewhere")
+
+
+def main():
+    build, name, version, kind = sys.argv[1:5]
+    if kind == "archive":
+        check_archive(build, name)
+    else:
+        check_deb(build, name, version, kind, sys.argv[5] if len(sys.argv) > 5 else "")
+    if failures:
+        sys.exit(f"{name}:\n" + "\n".join(failures))
+    print(f"{name}: as expected")
+
+
+if __name__ == "__main__":
+    main()
