@@ -77,6 +77,16 @@ foreach(component PROGRAM DEVELOPMENT RUNTIME)
     string(JOIN "" CPACK_DEBIAN_UNDO_${component}_DESCRIPTION ${CPACK_DEBIAN_UNDO_${component}_DESCRIPTION})
 endforeach()
 
+# Every build of a version makes the same bytes: the files in the packages
+# carry the time of the changelog's newest entry, whenever they were built.
+find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog)
+if(DPKG_PARSECHANGELOG)
+    execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${PROJECT_SOURCE_DIR}/packaging/changelog -STimestamp
+        OUTPUT_VARIABLE packageTime OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    file(WRITE ${PROJECT_BINARY_DIR}/CPackTime.cmake "set(ENV{SOURCE_DATE_EPOCH} ${packageTime})\n")
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackTime.cmake)
+endif()
+
 # The package workflows test what they made (tests/packages): each package's
 # contents and lintian's report, and the archive unpacked.
 find_package(Python3 COMPONENTS Interpreter)
@@ -98,6 +108,11 @@ if(Python3_Interpreter_FOUND)
         add_test(NAME package.archive
             COMMAND ${checkPackage} ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}.tar.gz
                 ${PROJECT_VERSION} archive)
+        # The same packages, bit for bit, from a copy of the sources elsewhere.
+        add_test(NAME package.reproducible
+            COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+                -DWORK_DIR=${PROJECT_BINARY_DIR}/reproduced -DGENERATOR=${CMAKE_GENERATOR}
+                -P ${PROJECT_SOURCE_DIR}/tests/packages/Reproducible.cmake)
     endif()
 endif()
 
