@@ -113,15 +113,28 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/UndoFrameworkConfigVersio
 install(FILES ${PROJECT_BINARY_DIR}/UndoFrameworkConfig.cmake ${PROJECT_BINARY_DIR}/UndoFrameworkConfigVersion.cmake
     DESTINATION ${UNDO_FRAMEWORK_CMAKE_DIR} COMPONENT undo_development)
 
-# The prefix as seen from the .pc file's own folder, so that it holds wherever
-# the tree is unpacked. A static framework's users define what its export
-# header needs to know that it is static.
+# Two pkg-config files: installed in /usr, as Debian's are, one with the
+# system's own folders, which pkg-config then leaves out of the flags;
+# installed anywhere else, one whose prefix is seen from its own folder, so
+# that it holds wherever the tree is unpacked. A static framework's users
+# define what its export header needs to know that it is static.
 file(RELATIVE_PATH prefixFromPcDir /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" prefixFromPcDir "${prefixFromPcDir}")
 set(staticDefine)
 if(NOT BUILD_SHARED_LIBS)
     set(staticDefine " -DUNDO_FRAMEWORK_STATIC_DEFINE")
 endif()
-configure_file(${PROJECT_SOURCE_DIR}/cmake/undoframework.pc.in ${PROJECT_BINARY_DIR}/undoframework.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/undoframework.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+set(pcPrefix /usr)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/undoframework.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/usr/undoframework.pc
+    @ONLY)
+set(pcPrefix "\${pcfiledir}/${prefixFromPcDir}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/undoframework.pc.in
+    ${PROJECT_BINARY_DIR}/pkgconfig/relocatable/undoframework.pc @ONLY)
+install(CODE "
+    set(pcVariant relocatable)
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        set(pcVariant usr)
+    endif()
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\" TYPE FILE
+        FILES \"${PROJECT_BINARY_DIR}/pkgconfig/\${pcVariant}/undoframework.pc\")"
     COMPONENT undo_development)

@@ -8,6 +8,7 @@ package it must depend on), runtime, or archive (NAME is the archive's
 file name then)."""
 
 import glob
+import io
 import os
 import re
 import subprocess
@@ -58,6 +59,13 @@ def check_deb(build, name, version, kind, runtime):
     elif kind.startswith("development"):
         holds(listing, *FRAMEWORK)
         lacks(listing, "bin/", "man1/")
+        # Installed in /usr, its pkg-config file names the system's folders,
+        # which pkg-config leaves out of the flags.
+        pc = [line.split()[-1] for line in listing if line.endswith("/undoframework.pc")][0]
+        files = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], check=True, capture_output=True).stdout
+        with tarfile.open(fileobj=io.BytesIO(files)) as tar:
+            if "prefix=/usr" not in tar.extractfile(pc).read().decode().splitlines():
+                failures.append("its pkg-config file's prefix is not /usr")
         if kind == "development-static":
             holds(listing, "libundoframework.a")
         else:
