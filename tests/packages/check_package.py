@@ -77,6 +77,11 @@ def check_deb(build, name, version, kind, runtime):
     else:
         holds(listing, r"libundoframework.so.[0-9.]*")
         lacks(listing, "include/", "bin/", r"\.a$")
+    if kind != "program":
+        multiarch = subprocess.run(["dpkg-deb", "-f", deb, "Multi-Arch"], check=True, capture_output=True,
+                                   text=True).stdout.strip()
+        if multiarch != "same":
+            failures.append(f"Multi-Arch is {multiarch!r}, not same")
     lintian_clean(deb)
 
 
