@@ -90,8 +90,8 @@ endif()
 
 # The package workflows test what they made (tests/packages): each package's
 # contents and lintian's report, and the archive unpacked.
-find_package(Python3 COMPONENTS Interpreter)
-if(Python3_Interpreter_FOUND)
+if(UNDO_DEMO_PACKAGE_TESTS)
+    find_package(Python3 COMPONENTS Interpreter REQUIRED)
     enable_testing()
     set(checkPackage Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/packages/check_package.py
         ${PROJECT_BINARY_DIR})

@@ -54,17 +54,28 @@ public:
         }
     }
     SharedLabel(SharedLabel&& other) noexcept : storage(std::exchange(other.storage, nullptr)) {}
-    SharedLabel& operator=(SharedLabel other) noexcept
+    // Both assignments work in place: a temporary label to destroy would put
+    // a guarded stack slot in every path that assigns one.
+    SharedLabel& operator=(SharedLabel&& other) noexcept
     {
-        std::swap(storage, other.storage);
+        if (this != &other) {
+            release();
+            storage = std::exchange(other.storage, nullptr);
+        }
         return *this;
     }
-    ~SharedLabel()
+    SharedLabel& operator=(const SharedLabel& other) noexcept
     {
-        if (storage != nullptr && --header().references == 0) {
-            ::operator delete(storage);
+        if (this != &other) {
+            release();
+            storage = other.storage;
+            if (storage != nullptr) {
+                ++header().references;
+            }
         }
+        return *this;
     }
+    ~SharedLabel() { release(); }
 
     [[nodiscard]] std::string_view view() const noexcept
     {
@@ -76,6 +87,13 @@ private:
         std::size_t references;
         std::size_t length;
     };
+
+    void release() noexcept
+    {
+        if (storage != nullptr && --header().references == 0) {
+            ::operator delete(storage);
+        }
+    }
 
     [[nodiscard]] Header& header() const noexcept { return *std::launder(reinterpret_cast<Header*>(storage)); }
 
