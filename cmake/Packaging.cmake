@@ -90,8 +90,10 @@ endif()
 
 # The package workflows test what they made (tests/packages): each package's
 # contents and lintian's report, and the archive unpacked.
-if(UNDO_DEMO_PACKAGE_TESTS)
-    find_package(Python3 COMPONENTS Interpreter REQUIRED)
+# (Without Python the release build still builds; the package workflow then
+# finds no tests and fails.)
+find_package(Python3 COMPONENTS Interpreter)
+if(UNDO_DEMO_PACKAGE_TESTS AND Python3_Interpreter_FOUND)
     enable_testing()
     set(checkPackage Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/packages/check_package.py
         ${PROJECT_BINARY_DIR})
