@@ -7,7 +7,10 @@
 # (Helpers that a run started itself would hold that run's pipes open for as
 # long as the server lives, so a captured run would not end with its
 # program.) The server lingers 60 s after its last client;
-# `run-under-wine.sh PREFIX --stop` ends it at once.
+# `run-under-wine.sh PREFIX --start` starts one that stays until
+# `run-under-wine.sh PREFIX --stop` ends it, so that a test run with long
+# pauses between its Windows programs (nested builds on a loaded machine)
+# never starts a program while its server is going away.
 set -eu
 export WINEPREFIX="$1"
 export WINEDEBUG=-all
@@ -23,6 +26,18 @@ if [ "${1-}" = --stop ]; then
 fi
 
 mkdir -p "$WINEPREFIX"
+if [ "${1-}" = --start ]; then
+    (
+        flock 9
+        # A server left by an earlier run, the build's test discovery among
+        # them, ends first: it would go away 60 s after its last client.
+        "$wineserver" -k </dev/null >/dev/null 2>&1 9>&- || true
+        "$wineserver" -w </dev/null >/dev/null 2>&1 9>&- || true
+        "$wineserver" -p </dev/null >/dev/null 2>&1 9>&-
+        "$wine" wineboot </dev/null >/dev/null 2>&1 9>&-
+    ) 9>"$WINEPREFIX/.lock"
+    exit 0
+fi
 (
     flock 9
     # 0: a new server, whose helpers start now; 2: one is running already.
