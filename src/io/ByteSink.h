@@ -7,9 +7,9 @@
 
 // Where `Output` hands each flushed piece: any object with
 // `bool write(std::string_view)` that writes all of the bytes and returns
-// true, or returns false once it can take nothing more. The seam is a plain pair of an object and the one function that
-// writes to it; the descriptor of standard output is the program's, and an
-// in-memory sink is the tests'.
+// true, or returns false once it can take nothing more. The seam is a plain
+// pair of an object and the one function that writes to it; the descriptor
+// of standard output is the program's, and an in-memory sink is the tests'.
 //
 // Intentionally copyable: it refers to its target, it does not own it.
 class ByteSink {

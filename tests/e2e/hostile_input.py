@@ -296,9 +296,11 @@ def read_until(sock, marker, what):
     return got
 
 
-def socket_error_queue(program):
-    # Every write leaves a send timestamp in the socket's error queue, which
-    # nobody reads: poll reports an error at once while the calls would block.
+def on_socket_with_error_queue(program):
+    """Starts the program on a non-blocking TCP socket whose every write leaves
+    a send timestamp in its error queue, which nobody reads: poll reports an
+    error at once while the calls would block. Returns the user's end and the
+    program."""
     timestamping = 1 << 1 | 1 << 4 | 1 << 11  # TX software, software reports, timestamp only
     with socket.create_server(("127.0.0.1", 0)) as server:
         user = socket.create_connection(server.getsockname())
@@ -307,6 +309,11 @@ def socket_error_queue(program):
     own.setblocking(False)
     process = subprocess.Popen([program], stdin=own, stdout=own, stderr=subprocess.PIPE)
     own.close()
+    return user, process
+
+
+def socket_error_queue(program):
+    user, process = on_socket_with_error_queue(program)
     banner = read_until(user, PROMPT, "a socket with a full error queue")
     before = cpu_seconds(process.pid)
     time.sleep(2)
@@ -483,15 +490,8 @@ def read_until_pattern(got, marker, what, count=1):
 
 
 def socket_error_queue_answers(program):
-    # As socket-error-queue: a reply comes within 50 ms.
-    timestamping = 1 << 1 | 1 << 4 | 1 << 11
-    with socket.create_server(("127.0.0.1", 0)) as server:
-        user = socket.create_connection(server.getsockname())
-        own, _ = server.accept()
-    own.setsockopt(socket.SOL_SOCKET, getattr(socket, "SO_TIMESTAMPING", 37), timestamping)
-    own.setblocking(False)
-    process = subprocess.Popen([program], stdin=own, stdout=own, stderr=subprocess.PIPE)
-    own.close()
+    # Every reply comes within 50 ms, however long the socket was idle.
+    user, process = on_socket_with_error_queue(program)
     read_until(user, PROMPT, "a socket with a full error queue")
     slowest = 0
     for i in range(5):
