@@ -19,10 +19,12 @@
 //   1 s, and then the call is made again: a descriptor whose state `poll`
 //   never reports (a socket whose peer shut its reading side) still ends as a
 //   blocking one would, at most 1 s late, and an idle wait costs no CPU.
-// - A wake that the call does not bear out (an error or hang-up alone while
-//   the call would still block, such as an unread error queue; readiness
-//   that another writer used first) is slept on before `poll` is asked
-//   again, for a delay that doubles from 1 ms to 16 ms while it repeats: a
+// - Readiness that the call does not bear out (another writer used the room
+//   first) is acted on at once again, up to 16 times in a row.
+// - A wake that the call does not bear out otherwise (an error or hang-up
+//   alone while the call would still block, such as an unread error queue),
+//   and readiness past those 16, is slept on before `poll` is asked again,
+//   for a delay that doubles from 1 ms to 16 ms while it repeats: a
 //   descriptor stuck in that state is served within about 16 ms of becoming
 //   ready and costs at most about a hundred calls a second, far below 1% of
 //   a core.

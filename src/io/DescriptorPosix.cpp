@@ -23,15 +23,23 @@ public:
     // Returns when the call is worth making again.
     void wait()
     {
-        if (woken) {
-            // The last wake did not make the call progress: sleep before
-            // asking again, which `poll` would answer at once.
+        if (sleepFirst) {
+            // The last wake did not make the call progress, and `poll` would
+            // answer at once again: sleep before asking.
             static_cast<void>(::poll(nullptr, 0, backOff));
             backOff = std::min(backOff * 2, longestBackOff);
         }
         watched.revents = 0;
         const int ready = ::poll(&watched, 1, idle);
-        woken = ready > 0 || (ready < 0 && errno != EINTR); // a failed poll is slept on the same way
+        if (ready > 0 && (watched.revents & watched.events) != 0) {
+            // Readiness that another reader or writer may take first: the
+            // call again at once, unless that keeps happening.
+            sleepFirst = ++readyWakes > patience;
+        } else {
+            // An error or a hang-up alone, or a failed `poll`: the call at
+            // once, and a sleep before the next wait if it would still block.
+            sleepFirst = ready != 0 && !(ready < 0 && errno == EINTR);
+        }
         if (ready == 0) {
             idle = std::min(idle * 2, longestIdle);
         }
@@ -42,19 +50,22 @@ public:
     {
         idle = shortest;
         backOff = shortest;
-        woken = false;
+        readyWakes = 0;
+        sleepFirst = false;
     }
 
 private:
-    // Milliseconds.
+    // Milliseconds, and readiness wakes not borne out before they are slept on.
     static constexpr int shortest = 1;
     static constexpr int longestIdle = 1000;
     static constexpr int longestBackOff = 16;
+    static constexpr int patience = 16;
 
     pollfd watched;
     int idle = shortest;
     int backOff = shortest;
-    bool woken = false;
+    int readyWakes = 0;
+    bool sleepFirst = false;
 };
 
 } // namespace
