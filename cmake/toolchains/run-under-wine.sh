@@ -25,6 +25,18 @@ if [ "${1-}" = --stop ]; then
     exit 0
 fi
 
+# Wine's own steps before the program: one that fails says so and ends the
+# run with status 125, so that a run Wine could not start is never taken for
+# the program's failure. (Wine's loader reports its own errors, "wine: ...",
+# whatever WINEDEBUG says.)
+step() {
+    "$@" </dev/null >/dev/null 2>&1 9>&- || {
+        status=$?
+        echo "run-under-wine.sh: Wine could not start: \"$*\" failed with status $status" >&2
+        exit 125
+    }
+}
+
 mkdir -p "$WINEPREFIX"
 if [ "${1-}" = --start ]; then
     (
@@ -33,16 +45,21 @@ if [ "${1-}" = --start ]; then
         # them, ends first: it would go away 60 s after its last client.
         "$wineserver" -k </dev/null >/dev/null 2>&1 9>&- || true
         "$wineserver" -w </dev/null >/dev/null 2>&1 9>&- || true
-        "$wineserver" -p </dev/null >/dev/null 2>&1 9>&-
-        "$wine" wineboot </dev/null >/dev/null 2>&1 9>&-
+        step "$wineserver" -p
+        step "$wine" wineboot
     ) 9>"$WINEPREFIX/.lock"
     exit 0
 fi
 (
     flock 9
     # 0: a new server, whose helpers start now; 2: one is running already.
-    if "$wineserver" -p60 </dev/null >/dev/null 2>&1 9>&-; then
-        "$wine" wineboot </dev/null >/dev/null 2>&1 9>&-
-    fi
+    status=0
+    "$wineserver" -p60 </dev/null >/dev/null 2>&1 9>&- || status=$?
+    case $status in
+        0) step "$wine" wineboot ;;
+        2) ;;
+        *) echo "run-under-wine.sh: Wine could not start: \"$wineserver -p60\" failed with status $status" >&2
+           exit 125 ;;
+    esac
 ) 9>"$WINEPREFIX/.lock"
 exec "$wine" "$@"
