@@ -87,8 +87,14 @@ if(BUILD_SHARED_LIBS)
     undo_demo_package_docs(undo_runtime ${UNDO_RUNTIME_PACKAGE})
 endif()
 
+# A static and a shared build install into one tree side by side, each with
+# its own export file; the package's configuration picks one of them.
 set(UNDO_FRAMEWORK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/UndoFramework)
-install(TARGETS undoframework EXPORT UndoFrameworkTargets
+set(variant Static)
+if(BUILD_SHARED_LIBS)
+    set(variant Shared)
+endif()
+install(TARGETS undoframework EXPORT UndoFramework${variant}Targets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT undo_development
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT undo_runtime NAMELINK_COMPONENT undo_development
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT undo_runtime)
@@ -97,9 +103,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/src/undo/Undo.h ${PROJECT_SOURCE_DIR}/src/un
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/undo COMPONENT undo_development)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/undo/detail/
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/undo/detail COMPONENT undo_development)
-install(EXPORT UndoFrameworkTargets
+install(EXPORT UndoFramework${variant}Targets
     NAMESPACE UndoFramework::
-    FILE UndoFrameworkTargets.cmake
     DESTINATION ${UNDO_FRAMEWORK_CMAKE_DIR}
     COMPONENT undo_development)
 
@@ -117,12 +122,16 @@ install(FILES ${PROJECT_BINARY_DIR}/UndoFrameworkConfig.cmake ${PROJECT_BINARY_D
 # system's own folders, which pkg-config then leaves out of the flags;
 # installed anywhere else, one whose prefix is seen from its own folder, so
 # that it holds wherever the tree is unpacked. A static framework's users
-# define what its export header needs to know that it is static.
+# define what its export header needs to know that it is static: always, for
+# a static build; with --static, for a shared one, beside which the static
+# library may be installed too.
 file(RELATIVE_PATH prefixFromPcDir /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" prefixFromPcDir "${prefixFromPcDir}")
-set(staticDefine)
-if(NOT BUILD_SHARED_LIBS)
-    set(staticDefine " -DUNDO_FRAMEWORK_STATIC_DEFINE")
+set(staticDefine -DUNDO_FRAMEWORK_STATIC_DEFINE)
+set(privateStaticDefine)
+if(BUILD_SHARED_LIBS)
+    set(privateStaticDefine ${staticDefine})
+    set(staticDefine)
 endif()
 set(pcPrefix /usr)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/undoframework.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/usr/undoframework.pc

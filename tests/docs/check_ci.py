@@ -24,7 +24,7 @@ def main():
     with open(os.path.join(root, ".ci", "run"), encoding="utf-8") as script:
         lines = [line for line in script if not line.lstrip().startswith("#")]
     own = [line.strip() for line in lines
-           if re.search(r"\bctest\b|--workflow --preset (?!package\b|package-shared\b)", line)]
+           if re.search(r"\bctest\b|--workflow --preset (?!package\b)", line)]
     if own:
         sys.exit(f".ci/run runs tests of its own: {own}")
     print("1 passed, 0 failed")

@@ -3,9 +3,8 @@
 lintian finds nothing to say at the pedantic level and no hardening tag.
 
 Usage: check_package.py BUILD_DIR NAME VERSION KIND [RUNTIME]
-KIND: program, development-static, development-shared (RUNTIME: the runtime
-package it must depend on), runtime, or archive (NAME is the archive's
-file name then)."""
+KIND: program, development (RUNTIME: the runtime package it must depend on),
+runtime, or archive (NAME is the archive's file name then)."""
 
 import glob
 import io
@@ -16,8 +15,12 @@ import sys
 import tarfile
 import tempfile
 
+# Both builds of the library, static and shared, and a CMake package of each.
 FRAMEWORK = ["include/undo/Undo.h", "include/undo/UndoFrontEnd.h", "include/undo/UndoRecords.h",
              "include/undo/UndoFrameworkExport.h", "cmake/UndoFramework/UndoFrameworkConfig.cmake",
+             "cmake/UndoFramework/UndoFrameworkStaticTargets.cmake",
+             "cmake/UndoFramework/UndoFrameworkSharedTargets.cmake", "libundoframework.a",
+             r"libundoframework\.so( -> libundoframework\.so\.[0-9.]*)?",
              "pkgconfig/undoframework.pc", "doc/libundoframework-dev/framework.md",
              "doc/libundoframework-dev/examples/editor/main.cpp", "doc/libundoframework-dev/copyright"]
 
@@ -56,9 +59,9 @@ def check_deb(build, name, version, kind, runtime):
     if kind == "program":
         holds(listing, "bin/undo-demo", "man1/undo-demo.1.gz", "doc/undo-demo/copyright", "doc/undo-demo/README.md")
         lacks(listing, "include/", r"\.a$", "pkgconfig", "cmake/")
-    elif kind.startswith("development"):
+    elif kind == "development":
         holds(listing, *FRAMEWORK)
-        lacks(listing, "bin/", "man1/")
+        lacks(listing, "bin/", "man1/", r"/libundoframework\.so\.[0-9.]*$")
         # Installed in /usr, its pkg-config file names the system's folders,
         # which pkg-config leaves out of the flags.
         pc = [line.split()[-1] for line in listing if line.endswith("/undoframework.pc")][0]
@@ -66,14 +69,10 @@ def check_deb(build, name, version, kind, runtime):
         with tarfile.open(fileobj=io.BytesIO(files)) as tar:
             if "prefix=/usr" not in tar.extractfile(pc).read().decode().splitlines():
                 failures.append("its pkg-config file's prefix is not /usr")
-        if kind == "development-static":
-            holds(listing, "libundoframework.a")
-        else:
-            holds(listing, r"libundoframework.so -> .*")
-            depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], check=True, capture_output=True,
-                                     text=True).stdout
-            if runtime not in depends:
-                failures.append(f"depends on {depends.strip()!r}, not on {runtime}")
+        depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], check=True, capture_output=True,
+                                 text=True).stdout
+        if runtime not in depends:
+            failures.append(f"depends on {depends.strip()!r}, not on {runtime}")
     else:
         holds(listing, r"libundoframework.so.[0-9.]*")
         lacks(listing, "include/", "bin/", r"\.a$")
@@ -91,7 +90,7 @@ def check_archive(build, name):
     archive = os.path.join(build, name)
     with tarfile.open(archive) as tar:
         names = tar.getnames()
-        holds(names, "bin/undo-demo", "man1/undo-demo.1.gz", "libundoframework.a", *FRAMEWORK)
+        holds(names, "bin/undo-demo", "man1/undo-demo.1.gz", r"libundoframework.so.[0-9.]*", *FRAMEWORK)
         with tempfile.TemporaryDirectory() as unpacked:
             tar.extractall(unpacked)
             pc = glob.glob(os.path.join(unpacked, "**", "undoframework.pc"), recursive=True)[0]
