@@ -8,8 +8,9 @@
 #
 # The packages hold both builds of the framework: this one, static, and a
 # shared one that this build makes beside itself in shared/, with the same
-# compiler, flags and prefix. The program comes from this build, and needs no
-# library beside it.
+# compiler, flags and prefix, when asked for (target undodemo_shared_build,
+# which the package workflow's build preset names). The program comes from
+# this build, and needs no library beside it.
 if(BUILD_SHARED_LIBS)
     message(FATAL_ERROR "UNDO_DEMO_PACKAGES needs a static build: it builds the shared framework itself")
 endif()
@@ -22,7 +23,8 @@ ExternalProject_Add(undodemo_shared_build
         "-DCMAKE_EXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}" "-DCMAKE_SHARED_LINKER_FLAGS=${CMAKE_SHARED_LINKER_FLAGS}"
         -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR} -DCMAKE_INSTALL_PREFIX=${CMAKE_INSTALL_PREFIX}
     INSTALL_COMMAND ""
-    BUILD_ALWAYS ON)
+    BUILD_ALWAYS ON
+    EXCLUDE_FROM_ALL ON)
 # Everything of this build, then the shared build's library and development
 # files, whose pkg-config file (the one that offers --static) and CMake
 # package replace this build's.

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Copies the sources in SOURCE_DIR, without their build trees, to WORK_DIR,
-# builds the packages there as the `release` preset does and checks that each
+# builds the packages there as the package workflow does and checks that each
 # is the same, byte for byte, as the one in BUILD_DIR.
 cmake_minimum_required(VERSION 3.25)
 
@@ -11,7 +11,8 @@ file(COPY ${SOURCE_DIR}/ DESTINATION "${source}" PATTERN .git EXCLUDE PATTERN bu
 execute_process(COMMAND ${CMAKE_COMMAND} --preset release -S "${source}" -B ${WORK_DIR}/build
         -DUNDO_DEMO_BENCH=OFF
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build --target all undodemo_shared_build
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G "TGZ;DEB" WORKING_DIRECTORY ${WORK_DIR}/build
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
