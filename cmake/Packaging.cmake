@@ -1,12 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Binary packages: `cmake --workflow --preset package` makes a .tar.gz of
-# everything and one .deb per install component (cmake/Install.cmake):
-# undo-demo, the program, for people who run it; libundoframework<soversion>,
-# the shared library; and libundoframework-dev, for people who build against
-# the framework, static or shared. `lintian --pedantic` finds nothing to say
-# about any of them.
-#
-# The packages hold both builds of the framework: this one, static, and a
+# The packages (README.md, "Packages"): one .deb per install component
+# (cmake/Install.cmake) and one .tar.gz of them all. They hold both builds of the framework: this one, static, and a
 # shared one that this build makes beside itself in shared/, with the same
 # compiler, flags and prefix, when asked for (target undodemo_shared_build,
 # which the package workflow's build preset names). The program comes from
@@ -42,8 +36,10 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Each package's description, its first line the synopsis, is its own
-# (CPACK_DEBIAN_<COMPONENT>_DESCRIPTION below): an empty common summary keeps
+# (CPACK_DEBIAN_<COMPONENT>_DESCRIPTION below, a line of the string a line of
+# the description): an empty common summary keeps
 # CPack from putting the project's in front of each.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_DEBIAN_PACKAGE_SOURCE undo-demo)
@@ -52,31 +48,28 @@ set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/MultiArch.cmake)
 
 set(CPACK_DEBIAN_UNDO_PROGRAM_PACKAGE_NAME ${UNDO_PROGRAM_PACKAGE})
-set(CPACK_DEBIAN_UNDO_PROGRAM_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_UNDO_PROGRAM_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_UNDO_PROGRAM_DESCRIPTION
-    "undo and redo over a number stack and a string list\n"
-    "undo-demo is a console program that keeps one history of undo and redo over\n"
-    "two unrelated models at once: a stack of 32-bit numbers that can be added and\n"
-    "subtracted, and a list of text lines. After every line it lists both.")
+    "undo and redo over a number stack and a string list
+undo-demo is a console program that keeps one history of undo and redo over
+two unrelated models at once: a stack of 32-bit numbers that can be added and
+subtracted, and a list of text lines. After every line it lists both.")
 # Dependencies as dpkg-shlibdeps computes them from what the program links.
 set(CPACK_DEBIAN_UNDO_PROGRAM_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_UNDO_DEVELOPMENT_PACKAGE_NAME ${UNDO_DEVELOPMENT_PACKAGE})
-set(CPACK_DEBIAN_UNDO_DEVELOPMENT_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_UNDO_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_UNDO_DEVELOPMENT_DESCRIPTION
-    "small undo/redo framework for C++20 (development files)\n"
-    "One history of undo and redo over any number of models, each of which keeps\n"
-    "its own records: labelled groups of actions as one step, a clean state, an\n"
-    "undo limit, merging, a listener, and the strong guarantee when memory runs\n"
-    "out.\n"
-    "\n"
-    "This package holds the headers, the library, a CMake package, a pkg-config\n"
-    "file, the guide and two example projects.")
+    "small undo/redo framework for C++20 (development files)
+One history of undo and redo over any number of models, each of which keeps
+its own records: labelled groups of actions as one step, a clean state, an
+undo limit, merging, a listener, and the strong guarantee when memory runs
+out.
+
+This package holds the headers, the static library and the shared one's link,
+a CMake package, a pkg-config file, the guide and two example projects.")
 
 set(CPACK_DEBIAN_UNDO_RUNTIME_PACKAGE_NAME ${UNDO_RUNTIME_PACKAGE})
-set(CPACK_DEBIAN_UNDO_RUNTIME_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_UNDO_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_UNDO_RUNTIME_PACKAGE_SHLIBDEPS ON)
 # A shlibs file for the packages built against it, and the dynamic
@@ -88,18 +81,14 @@ set(CPACK_DEBIAN_UNDO_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packag
     ${PROJECT_SOURCE_DIR}/packaging/runtime/postinst ${PROJECT_SOURCE_DIR}/packaging/runtime/postrm)
 set(CPACK_DEBIAN_UNDO_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_UNDO_RUNTIME_DESCRIPTION
-    "small undo/redo framework for C++20 (shared library)\n"
-    "One history of undo and redo over any number of models, each of which keeps\n"
-    "its own records.\n"
-    "\n"
-    "This package holds the shared library.")
+    "small undo/redo framework for C++20 (shared library)
+One history of undo and redo over any number of models, each of which keeps
+its own records.
+
+This package holds the shared library.")
 # The headers need this very build of the library: its layout is compiled
 # into every user.
 set(CPACK_COMPONENT_UNDO_DEVELOPMENT_DEPENDS undo_runtime)
-
-foreach(component PROGRAM DEVELOPMENT RUNTIME)
-    string(JOIN "" CPACK_DEBIAN_UNDO_${component}_DESCRIPTION ${CPACK_DEBIAN_UNDO_${component}_DESCRIPTION})
-endforeach()
 
 # Every build of a version makes the same bytes: the files in the packages
 # carry the time of the changelog's newest entry, whenever they were built

@@ -11,14 +11,6 @@
 # changing the library that ships.
 cmake_minimum_required(VERSION 3.25)
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
-    if(NOT status STREQUAL "0")
-        list(JOIN ARGN " " command)
-        message(FATAL_ERROR "failed (${status}): ${command}")
-    endif()
-endfunction()
-
 # The soname recorded in an ABI dump.
 function(soname_of dump out)
     file(STRINGS ${dump} corpus REGEX "<abi-corpus " LIMIT_COUNT 1)
@@ -28,14 +20,15 @@ endfunction()
 
 set(build ${WORK_DIR}/build)
 file(REMOVE_RECURSE ${WORK_DIR})
-run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
     -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=-g -femit-class-debug-always"
-    -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DUNDO_DEMO_INSTALL=OFF)
-run(${CMAKE_COMMAND} --build ${build} --target undoframework)
+    -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DUNDO_DEMO_INSTALL=OFF COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --target undoframework COMMAND_ERROR_IS_FATAL ANY)
 file(GLOB library ${build}/src/libundoframework.so.*.*.*)
 set(current ${WORK_DIR}/libundoframework.abi)
 # Paths and source locations left out, so that the dump is the same in every checkout.
-run(${ABIDW} --no-corpus-path --no-comp-dir-path --no-show-locs --out-file ${current} ${library})
+execute_process(COMMAND ${ABIDW} --no-corpus-path --no-comp-dir-path --no-show-locs --out-file ${current} ${library}
+    COMMAND_ERROR_IS_FATAL ANY)
 # abidw still names each translation unit by its absolute path: strip it.
 file(READ ${current} dump)
 string(REGEX REPLACE " path='[^']*'" "" dump "${dump}")
