@@ -62,4 +62,20 @@ fi
            exit 125 ;;
     esac
 ) 9>"$WINEPREFIX/.lock"
-exec "$wine" "$@"
+status=0
+"$wine" "$@" || status=$?
+# A server that goes away while its program runs ends the program at once,
+# by SIGQUIT or with status 1 and no word of its own. Where no server is
+# left soon after a failed run, say so; the one started to find out is set
+# up for the next program.
+if [ "$status" -ne 0 ]; then
+    for wait in 0 0.1 0.2 0.4; do
+        sleep $wait
+        if "$wineserver" -p60 </dev/null >/dev/null 2>&1; then
+            "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+            echo "run-under-wine.sh: Wine's server went away while \"$1\" ran, which ended with status $status" >&2
+            break
+        fi
+    done
+fi
+exit "$status"
