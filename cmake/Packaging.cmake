@@ -108,7 +108,7 @@ endif()
 enable_testing()
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)
-    set(checkPackage Python3::Interpreter ${PROJECT_SOURCE_DIR}/tests/packages/check_package.py
+    set(checkPackage ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/packages/check_package.py
         ${PROJECT_BINARY_DIR})
     foreach(kind program development runtime)
         string(TOUPPER ${kind} component)
