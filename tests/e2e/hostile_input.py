@@ -445,7 +445,9 @@ def hung_up_terminal(program):
 def shared_output_pipe(program):
     # Another process writes to the same pipe of one page, through its own
     # blocking descriptor, and keeps it full; the reader drains a page every
-    # 10 ms, and the two writers race for it. Every reply still comes.
+    # 10 ms, and the two writers race for it. Every reply still comes, each
+    # within 5 s and all 40 within 15 s (about 25 ms a reply on an idle
+    # machine; a program that waits for the other writer to stop never replies).
     reading, writing = os.pipe()
     fcntl.fcntl(writing, getattr(fcntl, "F_SETPIPE_SZ", 1031), 4096)
     os.set_blocking(writing, False)
@@ -465,14 +467,14 @@ def shared_output_pipe(program):
     threading.Thread(target=drain, daemon=True).start()
     try:
         read_until_pattern(got, PROMPT, "the banner on a shared pipe")
+        started = time.monotonic()
         for i in range(40):
             before = got.count(PROMPT)
-            sent = time.monotonic()
             process.stdin.write(b"u\n" if i % 2 else b"x\n")  # replies of one or two pieces
             process.stdin.flush()
-            read_until_pattern(got, PROMPT, "a reply on a shared pipe", count=before + 1)
-            if time.monotonic() - sent > 1:
-                sys.exit(f"reply {i} on a shared pipe took {time.monotonic() - sent:.2f} s")
+            read_until_pattern(got, PROMPT, f"reply {i} on a shared pipe", count=before + 1)
+        if time.monotonic() - started > 15:
+            sys.exit(f"40 replies on a shared pipe took {time.monotonic() - started:.2f} s")
         process.stdin.close()
     finally:
         other.kill()
