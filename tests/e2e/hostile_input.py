@@ -21,6 +21,9 @@ import time
 BANNER_LINES = 8
 PROMPT = b"\nEnter something, or 'Enter' to exit: "
 PATIENCE = 60  # seconds before a run counts as hung
+# Seconds within which "at once" must happen, with room for a loaded machine:
+# the faults these cases catch took 0.8 s and more; the program takes about 1 ms.
+AT_ONCE = 0.3
 
 
 def run(program, source, stdout=subprocess.PIPE, shell_redirect=""):
@@ -400,7 +403,7 @@ def reader_leaves_with_lines_buffered(program):
     threading.Thread(target=feed, args=(process.stdin, b"5\n" * 16000), daemon=True).start()
     head = process.stdout.read(100)
     process.stdout.close()
-    ended_since(process, time.monotonic(), 0.1, "a reader that left with 16,000 lines read")
+    ended_since(process, time.monotonic(), AT_ONCE, "a reader that left with 16,000 lines read")
     expect(len(head), 100, "bytes before the reader left")
 
 
@@ -412,7 +415,7 @@ def nonblocking_writer_closes_after_idle(program):
     os.write(writing, b"5\n")
     time.sleep(1.5)  # the waits have grown long
     os.close(writing)
-    ended_since(process, time.monotonic(), 0.05, "the end of a non-blocking input after 1.5 s idle")
+    ended_since(process, time.monotonic(), AT_ONCE, "the end of a non-blocking input after 1.5 s idle")
     expect(listing_tail(process.stdout.read()), PROMPT + number_listing(5) + PROMPT, "the whole session")
 
 
@@ -426,7 +429,7 @@ def reader_leaves_while_output_waits(program):
     if process.poll() is not None:
         sys.exit("the session ended before it filled the pipe")
     os.close(reading)
-    ended_since(process, time.monotonic(), 0.1, "a reader that left while the output waited for room")
+    ended_since(process, time.monotonic(), AT_ONCE, "a reader that left while the output waited for room")
 
 
 def hung_up_terminal(program):
@@ -492,7 +495,7 @@ def read_until_pattern(got, marker, what, count=1):
 
 
 def socket_error_queue_answers(program):
-    # Every reply comes within 50 ms, however long the socket was idle.
+    # Every reply comes at once, however long the socket was idle.
     user, process = on_socket_with_error_queue(program)
     read_until(user, PROMPT, "a socket with a full error queue")
     slowest = 0
@@ -505,7 +508,7 @@ def socket_error_queue_answers(program):
     user.sendall(b"\n")
     finish(process, "a socket with a full error queue")
     user.close()
-    if slowest > 0.05:
+    if slowest > AT_ONCE:
         sys.exit(f"a reply on a socket with a full error queue took {slowest * 1000:.0f} ms")
 
 
