@@ -118,11 +118,9 @@ install(FILES ${PROJECT_BINARY_DIR}/UndoFrameworkConfig.cmake ${PROJECT_BINARY_D
 # library may be installed too.
 file(RELATIVE_PATH prefixFromPcDir /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" prefixFromPcDir "${prefixFromPcDir}")
-set(staticDefine -DUNDO_FRAMEWORK_STATIC_DEFINE)
-set(privateStaticDefine)
+set(cflags "Cflags: -I\${includedir} -DUNDO_FRAMEWORK_STATIC_DEFINE")
 if(BUILD_SHARED_LIBS)
-    set(privateStaticDefine ${staticDefine})
-    set(staticDefine)
+    set(cflags "Cflags: -I\${includedir}\nCflags.private: -DUNDO_FRAMEWORK_STATIC_DEFINE")
 endif()
 set(pcPrefix /usr)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/undoframework.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/usr/undoframework.pc
