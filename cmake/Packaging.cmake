@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
 # The packages (README.md, "Packages"): one .deb per install component
-# (cmake/Install.cmake) and one .tar.gz of them all. They hold both builds of the framework: this one, static, and a
-# shared one that this build makes beside itself in shared/, with the same
-# compiler, flags and prefix, when asked for (target undodemo_shared_build,
-# which the package workflow's build preset names). The program comes from
-# this build, and needs no library beside it.
+# (cmake/Install.cmake) and one .tar.gz of them all. They hold both builds of
+# the framework: this one, static, and a shared one that this build makes
+# beside itself in shared/, with the same compiler, flags and prefix, when
+# asked for (target undodemo_shared_build, which the package workflow's build
+# preset names). The program comes from this build, and needs no library
+# beside it.
 if(BUILD_SHARED_LIBS)
     message(FATAL_ERROR "UNDO_DEMO_PACKAGES needs a static build: it builds the shared framework itself")
 endif()
@@ -39,8 +40,8 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Each package's description, its first line the synopsis, is its own
 # (CPACK_DEBIAN_<COMPONENT>_DESCRIPTION below, a line of the string a line of
-# the description): an empty common summary keeps
-# CPack from putting the project's in front of each.
+# the description): an empty common summary keeps CPack from putting the
+# project's in front of each.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_DEBIAN_PACKAGE_SOURCE undo-demo)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
