@@ -449,15 +449,17 @@ def shared_output_pipe(program):
     # Another process writes to the same pipe of one page, through its own
     # blocking descriptor, and keeps it full; the reader drains a page every
     # 10 ms, and the two writers race for it. Every reply still comes, each
-    # within 5 s and all 40 within 15 s (about 25 ms a reply on an idle
-    # machine; a program that waits for the other writer to stop never replies).
+    # within 5 s and all 40 within 15 s (about 25 ms a reply; a program that
+    # waits for the other writer to stop soon stops replying). The other
+    # writer runs at the lowest priority: woken in the kernel, a blocked
+    # writer otherwise takes almost every page a loaded machine frees.
     reading, writing = os.pipe()
     fcntl.fcntl(writing, getattr(fcntl, "F_SETPIPE_SZ", 1031), 4096)
     os.set_blocking(writing, False)
     process = subprocess.Popen(
         [program], stdin=subprocess.PIPE, stdout=writing, stderr=subprocess.PIPE, bufsize=0)
     other = subprocess.Popen(
-        [sys.executable, "-c", "import os\nfd = os.open('/proc/self/fd/1', os.O_WRONLY)\nwhile True:\n    os.write(fd, b'.' * 4096)"],
+        [sys.executable, "-c", "import os\nos.nice(19)\nfd = os.open('/proc/self/fd/1', os.O_WRONLY)\nwhile True:\n    os.write(fd, b'.' * 4096)"],
         stdout=writing)
     os.close(writing)
     got = bytearray()
