@@ -60,52 +60,52 @@ in_root undo-demo <"$case.in" >"$work/program.out"
 expect "$work/program.out" "$case.out" "the installed program"
 in_root test -s /usr/share/man/man1/undo-demo.1.gz
 
-# Consumers, each built in /work of the root; `needs` tells whether a
+# Consumers, each built in /consumers of the root; `needs` tells whether a
 # program loads the shared framework.
 examples=/usr/share/doc/libundoframework-dev/examples
 needs() { in_root readelf -d "$1" | grep -q "NEEDED.*libundoframework"; }
 consumer() { # name, program, then cmake options
     local name=$1 program=$2
     shift 2
-    in_root cmake -S "/work/$name" -B "/work/$name/build" "$@" >"$work/cmake.log" 2>&1 &&
-        in_root cmake --build "/work/$name/build" >>"$work/cmake.log" 2>&1 || { cat "$work/cmake.log"; exit 1; }
-    in_root "/work/$name/build/$program" >"$work/$name.out"
+    in_root cmake -S "/consumers/$name" -B "/consumers/$name/build" "$@" >"$work/cmake.log" 2>&1 &&
+        in_root cmake --build "/consumers/$name/build" >>"$work/cmake.log" 2>&1 || { cat "$work/cmake.log"; exit 1; }
+    in_root "/consumers/$name/build/$program" >"$work/$name.out"
 }
-mkdir "$root/work"
+mkdir "$root/consumers"
 for example in counter editor; do
-    cp -r "$root$examples/$example" "$root/work/"
+    cp -r "$root$examples/$example" "$root/consumers/"
     consumer "$example" "$example-demo"
     expect "$work/$example.out" "$root$examples/$example/expected-output.txt" "the installed $example example"
 done
-needs /work/counter/build/counter-demo || { echo "FAILED: the counter does not link the shared framework"; exit 1; }
-cp -r "$root$examples/counter" "$root/work/counter-static"
+needs /consumers/counter/build/counter-demo || { echo "FAILED: the counter does not link the shared framework"; exit 1; }
+cp -r "$root$examples/counter" "$root/consumers/counter-static"
 consumer counter-static counter-demo -DUndoFramework_USE_STATIC_LIBS=ON
 expect "$work/counter-static.out" "$root$examples/counter/expected-output.txt" "the counter, static"
-! needs /work/counter-static/build/counter-demo || { echo "FAILED: the static counter loads the library"; exit 1; }
+! needs /consumers/counter-static/build/counter-demo || { echo "FAILED: the static counter loads the library"; exit 1; }
 
-sources="/work/counter/Counter.cpp /work/counter/main.cpp"
-in_root sh -c "c++ -std=c++20 -o /work/pc-shared $sources \$(pkg-config --cflags --libs undoframework)"
-in_root sh -c "c++ -std=c++20 -o /work/pc-static $sources \$(pkg-config --static --cflags undoframework) \
+sources="/consumers/counter/Counter.cpp /consumers/counter/main.cpp"
+in_root sh -c "c++ -std=c++20 -o /consumers/pc-shared $sources \$(pkg-config --cflags --libs undoframework)"
+in_root sh -c "c++ -std=c++20 -o /consumers/pc-static $sources \$(pkg-config --static --cflags undoframework) \
     -Wl,-Bstatic \$(pkg-config --static --libs undoframework) -Wl,-Bdynamic"
 for linked in shared static; do
-    in_root "/work/pc-$linked" >"$work/pc.out"
+    in_root "/consumers/pc-$linked" >"$work/pc.out"
     expect "$work/pc.out" "$root$examples/counter/expected-output.txt" "the counter over pkg-config, $linked"
 done
-needs /work/pc-shared && ! needs /work/pc-static || { echo "FAILED: pkg-config's libraries"; exit 1; }
+needs /consumers/pc-shared && ! needs /consumers/pc-static || { echo "FAILED: pkg-config's libraries"; exit 1; }
 if [ -n "$(in_root pkg-config --cflags-only-I --libs-only-L undoframework)" ]; then
     echo "FAILED: pkg-config names system folders: $(in_root pkg-config --cflags --libs undoframework)"
     exit 1
 fi
 
-mkdir -p "$root/work/consumer/debian"
-printf 'Source: consumer\n' >"$root/work/consumer/debian/control"
-depends=$(in_root sh -c 'cd /work/consumer && dpkg-shlibdeps -O /work/counter/build/counter-demo')
+mkdir -p "$root/consumers/consumer/debian"
+printf 'Source: consumer\n' >"$root/consumers/consumer/debian/control"
+depends=$(in_root sh -c 'cd /consumers/consumer && dpkg-shlibdeps -O /consumers/counter/build/counter-demo')
 echo "$depends"
 case $depends in
     *"$runtime (>= $version)"*) ;;
     *) echo "FAILED: a consumer's dependencies do not ask for $runtime (>= $version)"; exit 1 ;;
 esac
 
-rm -rf "$root/work"
+rm -rf "$root/consumers"
 left_nothing undo-demo libundoframework-dev "$runtime"
 echo "installed, used and purged cleanly"
