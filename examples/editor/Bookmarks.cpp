@@ -25,6 +25,13 @@ void Bookmarks::shift(std::size_t from, std::size_t count)
     } // a change that changes nothing records nothing
 }
 
+void Bookmarks::clearAll()
+{
+    if (!marks.empty()) {
+        change({});
+    }
+}
+
 void Bookmarks::moveTo(std::size_t index, std::size_t position)
 {
     if (index == lastMoved && history.canAmend(this)) {

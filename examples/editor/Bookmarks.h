@@ -29,10 +29,14 @@ public:
     void shift(std::size_t from, std::size_t count);
 
     // Puts bookmark `index` at `position`, one step; a move that follows a
-    // move of the same bookmark joins its step while the history allows,
-    // so that a drag is one step whatever its length.
+    // move of the same bookmark merges into its record while the history
+    // allows (inside the drag's group), so that a drag keeps one record
+    // whatever its length.
     // REQUIRES: index < list().size()
     void moveTo(std::size_t index, std::size_t position);
+
+    // Removes every bookmark, one step, if there was any.
+    void clearAll();
 
     [[nodiscard]] const std::vector<Bookmark>& list() const { return marks; }
 

@@ -3,60 +3,63 @@
 
 #include <utility>
 
+#include <undo/UndoGroup.h>
+
 void Document::insertHeading(std::string_view heading)
 {
-    steps.beginGroup("Insert heading");
-    try {
-        body->insert(0, heading);
-        marks->shift(0, heading.size());
-    } catch (...) {
-        steps.endGroup(); // what was done is one step, which undo takes back whole
-        throw;
-    }
-    steps.endGroup();
+    // If either model throws, the guard cancels the group: what was done is
+    // taken back, and the exception passes on.
+    const UndoGroup step(steps, "Insert heading");
+    body->insert(0, heading);
+    marks->shift(0, heading.size());
 }
 
-void Document::dragBookmark(std::size_t index, std::size_t position)
+void Document::dragBookmark(std::size_t index, std::span<const std::size_t> positions, bool abandoned)
 {
-    if (steps.canAmend(marks.get()) && steps.undoLabel() == "Drag bookmark") {
-        marks->moveTo(index, position); // joins the drag's step, label and all
-        return;
+    UndoGroup drag(steps, "Drag bookmark"); // an exception cancels the drag
+    for (const std::size_t position : positions) {
+        marks->moveTo(index, position); // the first move records, the others merge into it
     }
-    steps.beginGroup("Drag bookmark");
-    try {
-        marks->moveTo(index, position);
-    } catch (...) {
-        steps.endGroup();
-        throw;
+    if (abandoned) {
+        drag.cancel(); // Escape: the bookmark is back, and no step remains
     }
-    steps.endGroup();
 }
 
 void Document::dragText(std::size_t count, bool abandoned)
 {
-    steps.beginGroup("Drag text");
-    try {
-        for (std::size_t i = 0; i < count; ++i) {
-            const char moved = body->text().front();
-            body->erase(0, 1);
-            body->insert(body->text().size(), std::string_view(&moved, 1));
-        }
-    } catch (...) {
-        steps.cancelGroup();
-        throw;
+    UndoGroup drag(steps, "Drag text");
+    for (std::size_t i = 0; i < count; ++i) {
+        const char moved = body->text().front();
+        body->erase(0, 1);
+        body->insert(body->text().size(), std::string_view(&moved, 1));
     }
     if (abandoned) {
-        steps.cancelGroup(); // Escape: the text is as it was, and no step remains
-    } else {
-        steps.endGroup();
+        drag.cancel();
     }
 }
 
-void Document::revert()
+void Document::removeBookmarks()
+{
+    const UndoGroup step(steps, "Remove bookmarks");
+    marks->clearAll();
+}
+
+// The layer leaves with its entries: its steps vanish from the history, a
+// step it shared with the text keeps the text's part, and the history never
+// calls it again, so it can go.
+void Document::closeBookmarks()
+{
+    steps.removeUndoer(marks.get());
+    marks.reset();
+}
+
+bool Document::revert()
 {
     if (const auto saved = steps.cleanSteps()) {
         steps.goTo(*saved);
+        return true;
     }
+    return false;
 }
 
 // The new models first, so that the listener, called by clear(), sees the

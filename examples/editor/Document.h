@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,21 +28,34 @@ public:
     // with the text, one step of both models.
     void insertHeading(std::string_view heading);
 
-    // A bookmark dragged with the mouse: every position it passes is one
-    // more move, and the whole drag is one step, "Drag bookmark".
-    void dragBookmark(std::size_t index, std::size_t position);
+    // A bookmark dragged with the mouse through `positions`: every position
+    // it passes is one more move, merged into the drag's one record, and the
+    // whole drag is one step, "Drag bookmark", unless the user abandons it
+    // with Escape: then nothing of it remains.
+    void dragBookmark(std::size_t index, std::span<const std::size_t> positions, bool abandoned);
 
     // A drag of the text's first `count` characters to the end, one
     // character at a time as the mouse moves, that the user may abandon
-    // with Escape: then nothing of it remains.
+    // with Escape.
     void dragText(std::size_t count, bool abandoned);
+
+    // "Remove bookmarks": the layer's bookmarks go, one step that undo
+    // brings back.
+    void removeBookmarks();
+
+    // "Close the bookmark layer": the layer and its steps leave the
+    // document; the text's steps stay and undo as before.
+    void closeBookmarks();
+
+    // The file changed on disk: the saved state is gone.
+    void savedFileChanged() { steps.forgetCleanMark(); }
 
     // "Save": the current state is what is on disk.
     void save() { steps.markClean(); }
 
     // "Revert to saved": back or forward to the saved state, if it can be
-    // reached.
-    void revert();
+    // reached; says whether it could.
+    bool revert();
 
     // "New document": forgets every step, replaces the models by empty
     // ones and starts over, empty and saved.
@@ -61,7 +75,9 @@ public:
     [[nodiscard]] UndoFrontEnd& history() { return steps; }
     [[nodiscard]] TextModel& text() { return *body; }
     [[nodiscard]] const TextModel& text() const { return *body; }
+    // REQUIRES: the bookmark layer is open.
     [[nodiscard]] Bookmarks& bookmarks() { return *marks; }
+    [[nodiscard]] bool hasBookmarks() const { return marks != nullptr; }
 
 private:
     std::string fileName;

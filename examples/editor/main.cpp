@@ -27,7 +27,9 @@ std::string described(UndoFrontEnd::Changes changes)
              {Change::forgotten, "forgotten"},
              {Change::cancelled, "cancelled"},
              {Change::cleanChanged, "clean changed"},
-             {Change::cleared, "cleared"}}) {
+             {Change::cleared, "cleared"},
+             {Change::removed, "removed"},
+             {Change::inGroup, "in group"}}) {
         if (changes.contains(change)) {
             text += (text.empty() ? "" : ", ") + std::string(name);
         }
@@ -63,9 +65,12 @@ int main()
     const Bookmark& greeting = document.bookmarks().list().front();
     std::cout << "bookmark " << greeting.name << " at " << greeting.position << '\n';
     command("drag the bookmark to 3, 5 and 8");
-    for (const std::size_t position : {3, 5, 8}) {
-        document.dragBookmark(0, position);
-    }
+    const std::size_t dragged[] = {3, 5, 8};
+    document.dragBookmark(0, dragged, false); // the listener shows the drag as it happens
+    std::cout << "bookmark " << greeting.name << " at " << document.bookmarks().list().front().position << '\n';
+    command("drag the bookmark to 1 and 2, then press Escape");
+    const std::size_t abandoned[] = {1, 2};
+    document.dragBookmark(0, abandoned, true);
     std::cout << "bookmark " << greeting.name << " at " << document.bookmarks().list().front().position << '\n';
     command("drag the text, then press Escape");
     document.dragText(3, true);
@@ -78,10 +83,20 @@ int main()
     command("revert to saved");
     document.revert();
     std::cout << document.historyPanel();
+    command("close the bookmark layer");
+    document.closeBookmarks();
+    std::cout << document.historyPanel();
+    command("the saved file changes on disk, then revert to saved");
+    document.savedFileChanged();
+    std::cout << (document.revert() ? "reverted" : "nothing saved to revert to") << '\n';
     command("new document");
     document.startOver("untitled");
     command("type a");
     document.text().type(0, 'a');
-    std::cout << document.historyPanel();
+    command("bookmark it, remove the bookmarks, then undo");
+    document.bookmarks().add("start", 0);
+    document.removeBookmarks();
+    history.undo();
+    std::cout << document.bookmarks().list().size() << " bookmark\n" << document.historyPanel();
     return 0;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "undo/UndoFrameworkExport.h"
+
 // The interface through which a model takes part in a history.
 //
 // An undoer keeps its own records of how to take its actions back and how to
@@ -19,25 +21,26 @@
 //   operation that changes their history (`addUndo`, `undo`, `redo`,
 //   `amendLast`, `clear`, groups, the clean mark, the limit, `goTo`,
 //   `removeUndoer`): the history does not change while one of them runs. The
-//   history refuses such a call, or ends the program where it cannot
-//   (see UndoFrontEnd.h).
+//   history reports such a call as misuse and refuses it, or ends the program
+//   where it cannot (see UndoFrontEnd.h).
 // - No throwing where nothing can be undone. `clearRedo` and `forgetOldest`
 //   must not throw; `undo` and `redo` may, and the history then stays in step
 //   (see UndoFrontEnd.h).
 // - Lifetime. The undoer outlives every later operation of its history, or
-//   leaves it first: `clear()` (or no action yet), then `removeUndoer`. Its
+//   leaves it first with `removeUndoer`, which takes its entries with it. Its
 //   pointer may stay in the history after it is destroyed, as long as no
 //   operation of that history runs after that.
 //
 // The history holds undoers by pointer, so an undoer cannot be copied: a copy
 // would leave the history pointing at the original.
-class Undo {
+class UNDO_FRAMEWORK_EXPORT Undo {
 public:
     Undo(const Undo&) = delete;
     Undo& operator=(const Undo&) = delete;
 
-    // The history never destroys an undoer; whoever created it does.
-    virtual ~Undo() = default;
+    // The history never destroys an undoer; whoever created it does. Defined
+    // in the library, so that the interface's type information is its own.
+    virtual ~Undo();
 
     // Takes back this undoer's most recent action still in effect and keeps,
     // as a redo record, what is needed to perform it again.

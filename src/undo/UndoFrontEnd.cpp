@@ -1,6 +1,797 @@
 // SPDX-License-Identifier: MIT
 #include "undo/UndoFrontEnd.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <utility>
+
 #include "undo/ProcessWide.h"
 
 UNDO_PROCESS_WIDE UndoFrontEnd undoFrontEnd;
+
+namespace undo_detail {
+
+SharedLabel::SharedLabel(std::string_view text)
+{
+    if (!text.empty()) {
+        void* block = ::operator new(sizeof(Header) + text.size());
+        header = ::new (block) Header{1, text.size()};
+        std::memcpy(header + 1, text.data(), text.size());
+    }
+}
+
+void SharedLabel::free() noexcept
+{
+    ::operator delete(header);
+}
+
+void HistorySide::discard() noexcept
+{
+    entries.clear();
+    groups.clear();
+    dead = deadGroups = origin = droppedGroups = groupedEntries = groupedForgotten = 0;
+}
+
+void HistorySide::release() noexcept
+{
+    std::vector<Undo*>().swap(entries);
+    std::vector<Group>().swap(groups);
+    discard();
+}
+
+void HistorySide::addGroup(std::size_t lowest, std::size_t count, SharedLabel&& label)
+{
+    groups.emplace_back(lowest, count, groupedEntries + groupedForgotten, std::move(label));
+    groupedEntries += count;
+}
+
+std::pair<std::size_t, std::size_t> HistorySide::topSteps(std::size_t count) const noexcept
+{
+    std::size_t position = end();
+    std::size_t group = groups.size();
+    std::size_t grouped = 0;
+    for (; count > 0; --count) {
+        if (group > deadGroups && groups[group - 1].bottom + groups[group - 1].size == position) {
+            position = groups[--group].bottom;
+            ++grouped;
+        } else {
+            --position;
+        }
+    }
+    return {end() - position, grouped};
+}
+
+void HistorySide::forgetOldestStep() noexcept
+{
+    std::size_t count = 1;
+    if (liveGroups() != 0 && groups[deadGroups].bottom == bottom()) {
+        Group& oldest = groups[deadGroups++];
+        count = oldest.size;
+        groupedEntries -= count;
+        groupedForgotten += count;
+        oldest.label = SharedLabel(); // its memory goes now, the record at the next compaction
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        entries[dead + i]->forgetOldest();
+    }
+    dead += count;
+}
+
+void HistorySide::compact() noexcept
+{
+    if (dead != 0 && dead >= size()) {
+        entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(dead));
+        origin += dead;
+        dead = 0;
+    }
+    if (deadGroups != 0 && deadGroups >= liveGroups()) {
+        groups.erase(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(deadGroups));
+        droppedGroups += deadGroups;
+        deadGroups = 0;
+    }
+}
+
+std::string_view HistorySide::labelOf(std::size_t index) const noexcept
+{
+    // The first group numbered `number` or more: every live group below `at`
+    // is numbered less, and `at` is that group or groups.size().
+    const std::size_t number = firstStep() + index;
+    const auto below = [&](std::size_t at) { return at == deadGroups || stepOf(at - 1) < number; };
+    const auto reaches = [&](std::size_t at) { return at == groups.size() || stepOf(at) >= number; };
+    std::size_t at = std::clamp(labelHint, deadGroups, groups.size());
+    if (below(at) && reaches(at)) {
+    } else if (!reaches(at) && reaches(at + 1)) {
+        ++at; // the step after the last one asked for
+    } else if (!below(at) && below(at - 1)) {
+        --at; // the step before it
+    } else {
+        std::size_t low = deadGroups;
+        std::size_t high = groups.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (stepOf(middle) < number) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        at = low;
+    }
+    labelHint = at;
+    return at != groups.size() && stepOf(at) == number ? groups[at].label.view() : std::string_view();
+}
+
+std::size_t HistorySide::stepsBelow(std::size_t position) const noexcept
+{
+    const auto first = groups.begin() + static_cast<std::ptrdiff_t>(deadGroups);
+    const auto above =
+        std::lower_bound(first, groups.end(), position, [](const Group& g, std::size_t p) { return g.bottom < p; });
+    if (above == first) {
+        return position - bottom();
+    }
+    const auto index = static_cast<std::size_t>(above - groups.begin()) - 1;
+    const Group& below = groups[index];
+    return stepOf(index) + 1 + (position - below.bottom - below.size) - firstStep();
+}
+
+HistorySide::Removal HistorySide::remove(const Undo* undoer, Range between) noexcept
+{
+    Removal removal;
+    std::size_t kept = 0;          // entries kept so far: the next one's new position
+    std::size_t keptGroups = 0;    // groups kept so far
+    std::size_t groupedKept = 0;   // grouped entries kept so far
+    std::size_t next = deadGroups; // the next group to reach
+    std::size_t keptInGroup = 0;
+    std::size_t groupBottom = 0;
+    for (std::size_t i = dead; i < entries.size(); ++i) {
+        const std::size_t at = origin + i;
+        if (next < groups.size() && groups[next].bottom == at) {
+            groupBottom = kept;
+            keptInGroup = 0;
+        }
+        const bool grouped = next < groups.size() && groups[next].bottom <= at;
+        if (entries[i] == undoer) {
+            ++removal.removed;
+            removal.below += at < between.low ? 1 : 0;
+            removal.within = removal.within || (between.low <= at && at < between.high);
+        } else {
+            entries[kept++] = entries[i];
+            keptInGroup += grouped ? 1 : 0;
+        }
+        if (grouped && at + 1 == groups[next].bottom + groups[next].size) {
+            if (keptInGroup != 0) {
+                Group& group = groups[keptGroups++];
+                group.label = std::move(groups[next].label);
+                group.bottom = groupBottom;
+                group.size = keptInGroup;
+                group.groupedBelow = groupedKept;
+                groupedKept += keptInGroup;
+            }
+            ++next;
+        }
+    }
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+    groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(keptGroups), groups.end());
+    dead = deadGroups = origin = droppedGroups = groupedForgotten = 0;
+    groupedEntries = groupedKept;
+    return removal;
+}
+
+// Makes room for `count` more elements, growing geometrically so that
+// appending stays amortised O(1).
+template <typename Element>
+void reserveFor(std::vector<Element>& list, std::size_t count)
+{
+    if (list.capacity() - list.size() < count) {
+        list.reserve(list.size() + std::max(count, list.capacity()));
+    }
+}
+
+} // namespace undo_detail
+
+namespace {
+
+const char* const reentry = "an undoer or the listener called back into its history";
+
+void writeMisuse(std::string_view what) noexcept
+{
+    static_cast<void>(std::fprintf(stderr, "UndoFrontEnd: %.*s\n", static_cast<int>(what.size()), what.data()));
+}
+
+// Fatal in a library built with assertions; else the call is refused.
+void defaultMisuseHandler(std::string_view what) noexcept
+{
+    writeMisuse(what);
+#ifndef NDEBUG
+    std::abort();
+#endif
+}
+
+enum class Direction { undo, redo };
+
+template <Direction direction>
+void perform(Undo& undoer)
+{
+    if constexpr (direction == Direction::undo) {
+        undoer.undo();
+    } else {
+        undoer.redo();
+    }
+}
+
+} // namespace
+
+// The general paths' helpers, with the history's access but no place in its
+// header.
+struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
+    using Group = undo_detail::Group;
+
+    // Where the clean mark stood before an operation, to tell the listener
+    // whether it changed.
+    struct CleanState {
+        bool clean;
+        bool reachable;
+    };
+
+    static void tell(const UndoFrontEnd& history, std::string_view what) noexcept
+    {
+        (history.misuseHandler != nullptr ? history.misuseHandler : defaultMisuseHandler)(what);
+    }
+
+    // Reports a misuse and says whether to refuse the call.
+    static bool refuse(const UndoFrontEnd& history, bool misused, std::string_view what) noexcept
+    {
+        if (misused) [[unlikely]] {
+            tell(history, what);
+        }
+        return misused;
+    }
+
+    // Reports a misuse that cannot be refused, and ends the program.
+    [[noreturn]] static void fail(const UndoFrontEnd& history, std::string_view what) noexcept
+    {
+        tell(history, what);
+        writeMisuse("a misuse that cannot be refused ends the program");
+        std::abort();
+    }
+
+    static bool refuseReentry(const UndoFrontEnd& history) noexcept
+    {
+        return refuse(history, (history.mode & busy) != 0, reentry);
+    }
+
+    // Actions recorded by the open groups so far, and by the innermost.
+    static std::size_t openActions(const UndoFrontEnd& history) noexcept
+    {
+        return history.openGroups.empty() ? 0 : history.undoList.end() - history.openGroups.front();
+    }
+
+    static CleanState cleanState(const UndoFrontEnd& history) noexcept
+    {
+        return {history.isClean(), history.cleanPosition != unreachable};
+    }
+
+    static Changes cleanChangeSince(const UndoFrontEnd& history, CleanState before) noexcept
+    {
+        const bool lost = before.reachable && history.cleanPosition == unreachable;
+        return history.isClean() != before.clean || lost ? Changes{Change::cleanChanged} : Changes{};
+    }
+
+    static void report(UndoFrontEnd& history, Changes changes) noexcept
+    {
+        if (history.listener && !changes.empty()) {
+            callListener(history, changes);
+        }
+    }
+
+    static void callListener(UndoFrontEnd& history, Changes changes) noexcept
+    {
+        const unsigned calm = history.mode;
+        history.mode = calm | busy;
+        (*history.listener)(history, changes);
+        history.mode = calm;
+    }
+
+    // Moves the step on top of `from` (a group or one entry) to `to`.
+    // REQUIRES: from.size() != 0
+    template <Direction direction>
+    static void takeStep(UndoFrontEnd& history, Side& from, Side& to)
+    {
+        ++history.revision;
+        if (from.topGroup() != nullptr) {
+            moveGroup<direction>(history, from, to);
+        } else {
+            history.moveLast(from.entries, to.entries, history.mode, [](Undo& undoer) { perform<direction>(undoer); });
+        }
+    }
+
+    // Moves the group on top of `from` to `to`. Its record and its entries
+    // are put on `to` first, so that all the room is made before any call,
+    // and `from` gives its entries up after the calls. If a call throws, the
+    // entries already moved stay a group of the same label on `to`, the
+    // others on `from`.
+    template <Direction direction>
+    static void moveGroup(UndoFrontEnd& history, Side& from, Side& to)
+    {
+        Group& group = from.groups.back();
+        const std::size_t size = group.size;
+        undo_detail::reserveFor(to.entries, size);
+        to.addGroup(to.end(), size, std::move(group.label));
+        const auto top = from.entries.end();
+        to.entries.insert(to.entries.end(),
+            std::make_reverse_iterator(top),
+            std::make_reverse_iterator(top - static_cast<std::ptrdiff_t>(size)));
+        Undo* const* const called = to.entries.data() + (to.entries.size() - size);
+        const unsigned calm = history.mode;
+        std::size_t moved = 0;
+        try {
+            history.mode = calm | busy;
+            for (; moved < size; ++moved) {
+                Undo& undoer = *called[moved];
+                perform<direction>(undoer);
+            }
+        } catch (...) {
+            history.mode = calm;
+            to.entries.erase(to.entries.end() - static_cast<std::ptrdiff_t>(size - moved), to.entries.end());
+            from.entries.erase(from.entries.end() - static_cast<std::ptrdiff_t>(moved), from.entries.end());
+            Group& split = to.groups.back();
+            group.size -= moved;
+            from.groupedEntries -= moved;
+            to.groupedEntries -= size - moved;
+            if (moved == 0) {
+                group.label = std::move(split.label);
+                to.groups.pop_back();
+            } else {
+                group.label = split.label;
+                split.size = moved;
+            }
+            throw;
+        }
+        history.mode = calm;
+        from.entries.erase(top - static_cast<std::ptrdiff_t>(size), top);
+        from.groupedEntries -= size;
+        from.groups.pop_back();
+    }
+
+    // Takes `steps` steps from `from` to `to`, then tells the listener once of
+    // what moved, also when an undoer's exception then passes on.
+    // REQUIRES: 0 < steps <= from.steps()
+    template <Direction direction>
+    static void takeStepsTelling(UndoFrontEnd& history, Side& from, Side& to, std::size_t steps)
+    {
+        const CleanState before = cleanState(history);
+        const std::size_t moved = to.size();
+        const Changes changes{direction == Direction::undo ? Change::undone : Change::redone};
+        try {
+            for (std::size_t i = 0; i < steps; ++i) {
+                takeStep<direction>(history, from, to);
+            }
+        } catch (...) {
+            if (to.size() != moved) {
+                report(history, Changes(changes).add(cleanChangeSince(history, before)));
+            }
+            throw;
+        }
+        report(history, Changes(changes).add(cleanChangeSince(history, before)));
+    }
+
+    template <Direction direction>
+    static void step(UndoFrontEnd& history, Side& from, Side& to)
+    {
+        if (refuseReentry(history) || refuse(history, !history.openGroups.empty(), "undo or redo with a group open") ||
+            from.size() == 0) {
+            return;
+        }
+        if (!history.listener) {
+            takeStep<direction>(history, from, to); // nobody to tell what changed
+        } else {
+            takeStepsTelling<direction>(history, from, to, 1);
+        }
+    }
+
+    // Takes `steps` steps from `from` to `to`, room for all of them made
+    // first, and tells the listener once.
+    template <Direction direction>
+    static void jump(UndoFrontEnd& history, Side& from, Side& to, std::size_t steps)
+    {
+        const auto [entries, groups] = from.topSteps(steps);
+        undo_detail::reserveFor(to.entries, entries);
+        undo_detail::reserveFor(to.groups, groups);
+        takeStepsTelling<direction>(history, from, to, steps);
+    }
+
+    // Forgets the oldest steps in effect while more are kept than the limit
+    // allows. Never with a group open.
+    static Changes forgetBeyondLimit(UndoFrontEnd& history) noexcept
+    {
+        Side& side = history.undoList;
+        if (history.stepLimit == 0 || side.steps() <= history.stepLimit) {
+            return {};
+        }
+        const unsigned calm = history.mode;
+        history.mode = calm | busy;
+        for (std::size_t excess = side.steps() - history.stepLimit; excess > 0; --excess) {
+            side.forgetOldestStep();
+        }
+        history.mode = calm;
+        side.compact();
+        if (history.cleanPosition != unreachable && history.cleanPosition < side.bottom()) {
+            history.cleanPosition = unreachable;
+        }
+        ++history.revision;
+        return {Change::forgotten};
+    }
+
+    // Discards the redo history, which new actions and amending do.
+    static void discardRedo(UndoFrontEnd& history) noexcept
+    {
+        history.clearEveryRedo();
+        if (!history.redoList.entries.empty()) {
+            history.redoList.discard();
+        }
+    }
+};
+
+UndoFrontEnd::~UndoFrontEnd() = default;
+
+void UndoFrontEnd::registerLast(Undo* undoer)
+{
+    try {
+        undoers.push_back(undoer);
+    } catch (...) {
+        undoList.entries.pop_back(); // the entry goes again: nothing changed
+        throw;
+    }
+}
+
+void UndoFrontEnd::addGenerally(Undo* undoer)
+{
+    if ((mode & busy) != 0) {
+        General::fail(*this, reentry);
+    }
+    if (General::refuse(*this, undoer == nullptr, "addUndo of a null undoer")) {
+        return;
+    }
+    const General::CleanState before = General::cleanState(*this);
+    undoList.entries.push_back(undoer);
+    if (!isRegistered(undoer)) {
+        registerLast(undoer);
+    }
+    General::discardRedo(*this);
+    if (cleanPosition >= undoList.end()) {
+        cleanPosition = unreachable;
+    }
+    ++revision;
+    if (!openGroups.empty()) {
+        pending.add(Change::added);
+        General::report(*this, Changes{Change::added, Change::inGroup}.add(General::cleanChangeSince(*this, before)));
+        return;
+    }
+    Changes changes{Change::added};
+    changes.add(General::forgetBeyondLimit(*this));
+    General::report(*this, changes.add(General::cleanChangeSince(*this, before)));
+}
+
+void UndoFrontEnd::undoGenerally()
+{
+    General::step<Direction::undo>(*this, undoList, redoList);
+}
+
+void UndoFrontEnd::redoGenerally()
+{
+    General::step<Direction::redo>(*this, redoList, undoList);
+}
+
+void UndoFrontEnd::beginGroup(std::string_view label)
+{
+    if (General::refuseReentry(*this)) {
+        return;
+    }
+    if (!openGroups.empty()) {
+        openGroups.push_back(undoList.end());
+        return;
+    }
+    // Everything that can throw comes first; endGroup then needs no memory.
+    Label made(label);
+    undo_detail::reserveFor(undoList.groups, 1);
+    openGroups.push_back(undoList.end());
+    openLabel = std::move(made);
+    openClean = isClean();
+    openReachable = cleanPosition != unreachable;
+    pending = {};
+    mode |= general;
+}
+
+void UndoFrontEnd::endGroup() noexcept
+{
+    if (General::refuseReentry(*this) ||
+        General::refuse(*this, openGroups.empty(), "endGroup without a matching beginGroup")) {
+        return;
+    }
+    const std::size_t bottom = openGroups.back();
+    openGroups.pop_back();
+    if (!openGroups.empty()) {
+        return;
+    }
+    Changes changes = std::exchange(pending, {});
+    if (const std::size_t size = undoList.end() - bottom; size != 0) {
+        // Its actions counted as steps of their own until now.
+        undoList.addGroup(bottom, size, std::move(openLabel));
+        ++revision;
+        changes.add(General::forgetBeyondLimit(*this));
+    }
+    openLabel = Label();
+    General::report(*this, changes.add(General::cleanChangeSince(*this, {openClean, openReachable})));
+}
+
+void UndoFrontEnd::cancelGroup()
+{
+    if (General::refuseReentry(*this) ||
+        General::refuse(*this, openGroups.empty(), "cancelGroup without a matching beginGroup")) {
+        return;
+    }
+    const std::size_t bottom = openGroups.back();
+    const General::CleanState before = General::cleanState(*this);
+    bool tookBack = false;
+    // Told while a group stays open: the actions taken back, and their
+    // records discarded.
+    const auto discardTaken = [&] {
+        clearEveryRedo();
+        pending.add(Change::cancelled);
+        ++revision;
+        General::report(
+            *this, Changes{Change::cancelled, Change::inGroup}.add(General::cleanChangeSince(*this, before)));
+    };
+    const unsigned calm = mode;
+    try {
+        mode = calm | busy;
+        while (undoList.end() > bottom) {
+            undoList.entries.back()->undo();
+            undoList.entries.pop_back();
+            tookBack = true;
+        }
+    } catch (...) {
+        mode = calm;
+        if (tookBack) {
+            discardTaken(); // the group stays open
+        }
+        throw;
+    }
+    mode = calm;
+    openGroups.pop_back();
+    if (!openGroups.empty()) {
+        if (tookBack) {
+            discardTaken();
+        }
+        return;
+    }
+    if (tookBack) {
+        clearEveryRedo();
+        ++revision;
+    }
+    // The outermost group closed with no step of its own: all it did was
+    // taken back, bar the redo history its first action discarded.
+    Changes changes;
+    if (tookBack || pending.contains(Change::cancelled)) {
+        changes.add(Change::cancelled);
+    }
+    pending = {};
+    openLabel = Label();
+    General::report(*this, changes.add(General::cleanChangeSince(*this, {openClean, openReachable})));
+}
+
+std::size_t UndoFrontEnd::undoSteps() const noexcept
+{
+    const std::size_t grouping = General::openActions(*this);
+    return undoList.steps() - grouping + (grouping != 0 ? 1 : 0);
+}
+
+std::string_view UndoFrontEnd::undoLabel() const noexcept
+{
+    const undo_detail::Group* top = undoList.topGroup();
+    return openGroups.empty() && top != nullptr ? top->label.view() : std::string_view();
+}
+
+std::string_view UndoFrontEnd::redoLabel() const noexcept
+{
+    const undo_detail::Group* top = redoList.topGroup();
+    return openGroups.empty() && top != nullptr ? top->label.view() : std::string_view();
+}
+
+std::string_view UndoFrontEnd::stepLabel(std::size_t step) const noexcept
+{
+    const std::size_t inEffect = undoSteps();
+    if (General::refuse(*this, step >= inEffect + redoSteps(), "stepLabel beyond the last step")) {
+        return {};
+    }
+    if (step >= inEffect) {
+        return redoList.labelOf(redoList.steps() - 1 - (step - inEffect));
+    }
+    if (step + 1 == inEffect && General::openActions(*this) != 0) {
+        return openLabel.view();
+    }
+    return undoList.labelOf(step);
+}
+
+void UndoFrontEnd::goTo(std::size_t steps)
+{
+    if (General::refuseReentry(*this) || General::refuse(*this, !openGroups.empty(), "goTo with a group open") ||
+        General::refuse(*this, steps > undoSteps() + redoSteps(), "goTo beyond the last step")) {
+        return;
+    }
+    const std::size_t current = undoList.steps();
+    if (steps < current) {
+        General::jump<Direction::undo>(*this, undoList, redoList, current - steps);
+    } else if (steps > current) {
+        General::jump<Direction::redo>(*this, redoList, undoList, steps - current);
+    }
+}
+
+void UndoFrontEnd::markClean() noexcept
+{
+    if (General::refuseReentry(*this) || General::refuse(*this, !openGroups.empty(), "markClean with a group open") ||
+        isClean()) {
+        return;
+    }
+    cleanPosition = undoList.end();
+    ++revision;
+    General::report(*this, {Change::cleanChanged});
+}
+
+void UndoFrontEnd::forgetCleanMark() noexcept
+{
+    if (General::refuseReentry(*this) || cleanPosition == unreachable) {
+        return;
+    }
+    cleanPosition = unreachable;
+    ++revision;
+    if (openGroups.empty()) {
+        General::report(*this, {Change::cleanChanged});
+    }
+}
+
+std::optional<std::size_t> UndoFrontEnd::cleanSteps() const noexcept
+{
+    if (cleanPosition == unreachable) {
+        return std::nullopt;
+    }
+    // Only the general paths move groups, and each advances `revision`.
+    const bool remembered = (mode & general) != 0;
+    if (remembered && cleanRevision == revision) {
+        return cleanStepsSeen;
+    }
+    std::size_t steps = 0;
+    if (cleanPosition <= undoList.end()) {
+        steps = undoList.stepsBelow(cleanPosition);
+    } else {
+        // Among the steps to redo: those down to the mark are redone first.
+        const std::size_t below = redoList.stepsBelow(redoList.end() - (cleanPosition - undoList.end()));
+        steps = undoList.steps() + redoList.steps() - below;
+    }
+    if (remembered) {
+        cleanStepsSeen = steps;
+        cleanRevision = revision;
+    }
+    return steps;
+}
+
+void UndoFrontEnd::setUndoLimit(std::size_t steps) noexcept
+{
+    if (General::refuseReentry(*this)) {
+        return;
+    }
+    stepLimit = steps;
+    if (steps != 0) {
+        mode |= general;
+    }
+    if (openGroups.empty()) {
+        const General::CleanState before = General::cleanState(*this);
+        Changes changes = General::forgetBeyondLimit(*this);
+        General::report(*this, changes.add(General::cleanChangeSince(*this, before)));
+    }
+}
+
+bool UndoFrontEnd::canAmend(const Undo* undoer) const noexcept
+{
+    if (undoList.size() == 0 || undoList.entries.back() != undoer || isClean()) {
+        return false;
+    }
+    if (!openGroups.empty()) {
+        return undoList.end() > openGroups.back();
+    }
+    const undo_detail::Group* top = undoList.topGroup();
+    return top == nullptr || top->size == 1;
+}
+
+void UndoFrontEnd::amendLast(Undo* undoer) noexcept
+{
+    if (General::refuseReentry(*this) || General::refuse(*this, !canAmend(undoer), "amendLast without canAmend")) {
+        return;
+    }
+    if (!openGroups.empty()) {
+        pending.add(Change::amended); // the group's first action discarded the redo history
+        General::report(*this, {Change::amended, Change::inGroup});
+        return;
+    }
+    const General::CleanState before = General::cleanState(*this);
+    General::discardRedo(*this);
+    if (cleanPosition > undoList.end()) {
+        cleanPosition = unreachable;
+    }
+    ++revision;
+    General::report(*this, Changes{Change::amended}.add(General::cleanChangeSince(*this, before)));
+}
+
+void UndoFrontEnd::clear() noexcept
+{
+    if (General::refuseReentry(*this) || General::refuse(*this, !openGroups.empty(), "clear with a group open")) {
+        return;
+    }
+    const bool changed = undoList.size() != 0 || redoList.size() != 0 || !isClean();
+    const General::CleanState before = General::cleanState(*this);
+    const unsigned calm = mode;
+    mode = calm | busy;
+    for (Undo* entry : undoList.live()) {
+        entry->forgetOldest();
+    }
+    mode = calm;
+    clearEveryRedo();
+    undoList.release();
+    redoList.release();
+    cleanPosition = 0;
+    ++revision;
+    if (changed) {
+        General::report(*this, Changes{Change::cleared}.add(General::cleanChangeSince(*this, before)));
+    }
+}
+
+void UndoFrontEnd::removeUndoer(Undo* undoer) noexcept
+{
+    if (General::refuseReentry(*this) ||
+        General::refuse(*this, !openGroups.empty(), "removeUndoer with a group open")) {
+        return;
+    }
+    const auto registered = std::find(undoers.begin(), undoers.end(), undoer);
+    if (registered == undoers.end()) {
+        return;
+    }
+    undoers.erase(registered);
+    // Both sides are renumbered from 0; the mark moves with the entries
+    // below it, and is lost if an entry between it and here went.
+    const General::CleanState before = General::cleanState(*this);
+    std::size_t removed = 0;
+    if (cleanPosition == unreachable) {
+        removed = undoList.remove(undoer, {}).removed + redoList.remove(undoer, {}).removed;
+    } else if (cleanPosition <= undoList.end()) {
+        const std::size_t bottom = undoList.bottom();
+        const Side::Removal inEffect = undoList.remove(undoer, {cleanPosition, undoList.end()});
+        removed = inEffect.removed + redoList.remove(undoer, {}).removed;
+        cleanPosition = inEffect.within ? unreachable : cleanPosition - bottom - inEffect.below;
+    } else {
+        const std::size_t above = cleanPosition - undoList.end();
+        const std::size_t low = redoList.end() - above;
+        removed = undoList.remove(undoer, {}).removed;
+        const Side::Removal toRedo = redoList.remove(undoer, {low, redoList.end()});
+        removed += toRedo.removed;
+        cleanPosition = toRedo.within ? unreachable : undoList.end() + above;
+    }
+    ++revision;
+    if (removed != 0) {
+        General::report(*this, Changes{Change::removed}.add(General::cleanChangeSince(*this, before)));
+    }
+}
+
+void UndoFrontEnd::setListener(Listener newListener)
+{
+    if (General::refuseReentry(*this)) {
+        return;
+    }
+    listener = newListener ? std::make_unique<Listener>(std::move(newListener)) : nullptr;
+    if (listener) {
+        mode |= general;
+    }
+}

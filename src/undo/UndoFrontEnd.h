@@ -22,9 +22,9 @@
 // - The undo history holds one entry for each action in effect, most recent
 //   last; an entry is the undoer that performed the action.
 // - The redo history holds one entry for each undone action that can be
-//   performed again, the most recently undone last. It is empty right after
-//   every `addUndo` and `amendLast`: a new action discards every undoer's
-//   redo records.
+//   performed again, the most recently undone last. A new action discards
+//   every undoer's redo records and the redo history with them, and so makes
+//   a clean mark that lay among them unreachable.
 // - `undoers` holds every undoer passed to `addUndo` and not removed since,
 //   each once, in the order of its first `addUndo`. Every entry of the two
 //   histories is in it.
@@ -42,23 +42,23 @@
 //
 // With no group, limit or listener ever used, `addUndo`, `undo` and `redo` do
 // exactly what their comments say and nothing else, inline. Once one has been
-// used, the history takes its general paths, out of line, for the rest of its
-// life.
+// used, the history takes its general paths, in the library, for the rest of
+// its life.
 //
 // Exceptions: every operation either completes or, if it throws `bad_alloc`,
 // has called no undoer and changed nothing. An exception from an undoer's
 // `undo` or `redo` reaches the caller with the history still in step with the
 // undoers: entries already moved stay moved, the failing one stays where it
 // was (a group is then split in two, both parts keeping its label), and the
-// listener has been told of what moved. `clearRedo`, `forgetOldest` and the
-// listener must not throw: the program terminates if they do.
+// listener has been told of what moved. `clearRedo`, `forgetOldest`, the
+// listener and the misuse handler must not throw: the program terminates if
+// they do.
 //
 // Misuse, in every build: each operation's REQUIRES says what happens when
-// its requirement is broken. A build with assertions (no NDEBUG) stops the
-// program at every misuse, with a message on standard error. Without
-// assertions a misuse is refused (the call does nothing and changes nothing),
-// except where refusing would leave the history out of step or dangling; the
-// program then ends with the same message. Calling an operation that changes
+// its requirement is broken. Every misuse is first reported to the misuse
+// handler (see setMisuseHandler). Then the call is refused (it does nothing
+// and changes nothing), except where refusing would leave the history out of
+// step or dangling: the program then ends. Calling an operation that changes
 // the history from an undoer's operation or from the listener is misuse of
 // that operation ("re-entry").
 //
@@ -66,10 +66,8 @@
 // an undoer, and destroying it calls none. Histories are independent:
 // destroying one with its undoers leaves every other whole. A history can be
 // neither copied nor moved: undoers and models refer to it where it is.
-//
-// The operations are defined in the headers (why: docs/design.md). Not safe
-// for concurrent use.
-class UndoFrontEnd {
+// Not safe for concurrent use, queries included.
+class UNDO_FRAMEWORK_EXPORT UndoFrontEnd {
 public:
     // What an operation did, as the listener is told.
     enum class Change : unsigned char {
@@ -81,6 +79,8 @@ public:
         cancelled,    // `cancelGroup` took actions back
         cleanChanged, // `isClean()` changed, or the mark was set or became unreachable
         cleared,      // `clear` started over
+        removed,      // `removeUndoer` took an undoer's entries out
+        inGroup,      // beside `added`, `amended` or `cancelled`: a group is still open
     };
 
     // A set of changes.
@@ -112,26 +112,33 @@ public:
         unsigned bits = 0;
     };
 
-    // Called once after each operation that changed the history, with
-    // everything it did; see setListener.
+    // Called after each operation that changed the history, with everything
+    // it did; see setListener.
     using Listener = std::function<void(const UndoFrontEnd&, Changes)>;
 
-    // Empty and clean, with no limit and no listener. Constant (constexpr)
-    // wherever std::vector's default constructor is; see `undoFrontEnd` below.
+    // Told of every misuse, with a message saying what was misused; see
+    // setMisuseHandler.
+    using MisuseHandler = void (*)(std::string_view what);
+
+    // Empty and clean, with no limit, no listener and the default misuse
+    // handler. Constant (constexpr) wherever std::vector's default constructor
+    // is; see `undoFrontEnd` below.
     UndoFrontEnd() = default;
 
     // Undoers and models refer to a history where it is: a copy or a move
     // would leave them recording into another object.
     UndoFrontEnd(const UndoFrontEnd&) = delete;
     UndoFrontEnd& operator=(const UndoFrontEnd&) = delete;
-    ~UndoFrontEnd() = default;
+    // Calls no undoer and not the listener.
+    ~UndoFrontEnd();
 
     // Records a new action performed by `undoer`: registers `undoer` if this
     // is its first action, calls `clearRedo` on every registered undoer (first
     // registered first, `undoer` included), empties the redo history and
     // appends `undoer` to the undo history. Inside a group the action joins
-    // the group's step. Outside one, the limit then forgets what it must and
-    // the listener is called.
+    // the group's step, and the listener hears `added` with `inGroup`.
+    // Outside one, the limit then forgets what it must and the listener hears
+    // `added`.
     // Throws only `bad_alloc`, and then before calling any undoer: nothing
     // changed.
     // REQUIRES: `undoer` is not null (else refused) and has finished the
@@ -143,17 +150,17 @@ public:
     // Takes back the most recent step in effect: calls `undo` on the undoer of
     // each of its entries, most recent first, moving each entry to the end of
     // the redo history. Does nothing when no step is in effect. Never calls
-    // `clearRedo`. Calls the listener when it took a step back. A `bad_alloc`
-    // comes before any undoer's call; an undoer's exception leaves the entries
-    // already moved moved and the failing one in place.
+    // `clearRedo`. The listener hears `undone` when a step went back. A
+    // `bad_alloc` comes before any undoer's call; an undoer's exception leaves
+    // the entries already moved moved and the failing one in place.
     // REQUIRES: no group is open, not re-entered (else refused).
     void undo();
 
     // Performs again the most recently undone step: calls `redo` on the
     // undoer of each of its entries, oldest first, moving each entry back to
     // the end of the undo history. Does nothing when no step waits to be
-    // redone. Never calls `clearRedo`. Calls the listener when it performed a
-    // step. Exceptions as for `undo`.
+    // redone. Never calls `clearRedo`. The listener hears `redone` when a
+    // step was performed. Exceptions as for `undo`.
     // REQUIRES: no group is open, not re-entered (else refused).
     void redo();
 
@@ -161,13 +168,15 @@ public:
     // become one step carrying `label`. Pairs nest; the outermost one makes
     // the step, and the labels of inner ones are ignored. Calls no undoer and
     // not the listener. Throws only `bad_alloc`, having changed nothing.
+    // UndoGroup.h holds a guard that closes the group on every path.
     // REQUIRES: not re-entered (else refused).
     void beginGroup(std::string_view label = {});
 
     // Closes the innermost open group. Closing the outermost makes its actions
     // one step, if it recorded any (a group that recorded none is no step and
     // keeps the redo history); then the limit forgets what it must, and the
-    // listener is told what the group did. Never throws.
+    // listener hears in one call what the whole group did, without `inGroup`.
+    // An empty group calls nothing. Never throws.
     // REQUIRES: a group is open, not re-entered (else refused).
     void endGroup() noexcept;
 
@@ -177,14 +186,15 @@ public:
     // of it. A group that recorded nothing is closed and keeps the redo
     // history. If an undoer throws, the actions already taken back are
     // discarded, the others stay in the still open group, and the exception
-    // reaches the caller. The listener is called if the outermost group closed
-    // and something changed.
+    // reaches the caller. The listener hears `cancelled` if actions went back:
+    // with `inGroup` while an outer group stays open, else once for the whole
+    // outermost group.
     // REQUIRES: a group is open, not re-entered (else refused).
     void cancelGroup();
 
     // Whether `undo` / `redo` would take a step: false while a group is open.
-    [[nodiscard]] bool canUndo() const noexcept;
-    [[nodiscard]] bool canRedo() const noexcept;
+    [[nodiscard]] bool canUndo() const noexcept { return openGroups.empty() && undoList.size() != 0; }
+    [[nodiscard]] bool canRedo() const noexcept { return openGroups.empty() && redoList.size() != 0; }
 
     // The steps in effect and those waiting to be redone. While a group is
     // open, the actions it recorded so far count as the last step in effect.
@@ -198,25 +208,33 @@ public:
     [[nodiscard]] std::string_view redoLabel() const noexcept;
 
     // The label of step `step` (see the numbering above): while a group is
-    // open, its label for its actions so far. Valid as undoLabel's is.
-    // O(log groups).
+    // open, its label for its actions so far. Valid as undoLabel's is. O(1)
+    // when the step before or after was the last one asked for, as when a
+    // panel lists every step in order; else O(log groups).
     // REQUIRES: step < undoSteps() + redoSteps() (else refused: empty).
     [[nodiscard]] std::string_view stepLabel(std::size_t step) const noexcept;
 
-    // Undoes or redoes whole steps until `undoSteps() == steps`, calling the
-    // listener once if any step moved. Room for the whole jump is made first,
-    // so a `bad_alloc` comes before any undoer's call. If an undoer throws,
-    // the history stays in step where it got to, the listener is called once
-    // if anything moved, and the exception reaches the caller.
+    // Undoes or redoes whole steps until `undoSteps() == steps`; the listener
+    // hears once that steps moved. Room for the whole jump is made first, so
+    // a `bad_alloc` comes before any undoer's call. If an undoer throws, the
+    // history stays in step where it got to, the listener is called once if
+    // anything moved, and the exception reaches the caller.
     // REQUIRES: no group is open, steps <= undoSteps() + redoSteps(), not
     // re-entered (else refused).
     void goTo(std::size_t steps);
 
     // Marks the current position, the steps now in effect, as clean (saved).
-    // A fresh history is clean. Calls the listener unless the position was
-    // already marked. Never throws.
+    // A fresh history is clean. The listener hears `cleanChanged` unless the
+    // position was already marked. Never throws.
     // REQUIRES: no group is open, not re-entered (else refused).
     void markClean() noexcept;
+
+    // Forgets the clean mark, as when the saved state is gone: `isClean()`
+    // is false and `cleanSteps()` empty until the next `markClean`. The
+    // listener hears `cleanChanged` if the mark could be reached; with a
+    // group open, when the outermost group closes. Never throws.
+    // REQUIRES: not re-entered (else refused).
+    void forgetCleanMark() noexcept;
 
     // Whether the history stands at the marked position again. A new step
     // recorded while the mark lies among the steps that could be redone, and
@@ -225,8 +243,8 @@ public:
     [[nodiscard]] bool isClean() const noexcept { return cleanPosition == undoList.end(); }
 
     // The steps in effect at the clean mark, for `goTo`; empty when the mark
-    // cannot be reached. "Revert to saved" is `goTo(*cleanSteps())`.
-    // O(log groups).
+    // cannot be reached. "Revert to saved" is `goTo(*cleanSteps())`. O(1)
+    // once asked since the last change; else O(log groups).
     [[nodiscard]] std::optional<std::size_t> cleanSteps() const noexcept;
 
     // Keeps at most `steps` steps in effect (0: no limit, the default); steps
@@ -239,22 +257,27 @@ public:
     // amortised per entry and per group whatever the limit, and the history
     // keeps at most about twice the entries and groups it holds live. It
     // bounds an undoer's memory only through the undoer's `forgetOldest`.
-    // Calls the listener if a step was forgotten. Never throws.
+    // The listener hears `forgotten` if a step was forgotten. Never throws.
     // REQUIRES: not re-entered (else refused).
     void setUndoLimit(std::size_t steps) noexcept;
     [[nodiscard]] std::size_t undoLimit() const noexcept { return stepLimit; }
 
     // Whether `undoer` may fold a new change into its most recent undo record
-    // and call `amendLast` instead of recording a new action: no group is
-    // open, the most recent step in effect is one action of `undoer`
+    // and call `amendLast` instead of recording a new action. With no group
+    // open: the most recent step in effect is one action of `undoer`
     // (ungrouped, or a group holding that one action), and the history is not
     // clean at its current position (the saved state must stay reachable).
+    // With a group open: the innermost open group has recorded an action and
+    // its most recent one is `undoer`'s, so that a drag inside a group that
+    // can still be cancelled keeps one record.
     [[nodiscard]] bool canAmend(const Undo* undoer) const noexcept;
 
-    // Records that `undoer` changed its most recent action in place: discards
-    // the redo history as `addUndo` does (`clearRedo` on every registered
-    // undoer, the redo history emptied) and keeps the step and its label.
-    // Calls the listener. Never throws.
+    // Records that `undoer` changed its most recent action in place and keeps
+    // the step and its label. With no group open it discards the redo history
+    // as `addUndo` does (`clearRedo` on every registered undoer, the redo
+    // history emptied); inside a group, whose first action already did, it
+    // calls no undoer. The listener hears `amended` (with `inGroup` inside a
+    // group). Never throws.
     // REQUIRES: canAmend(undoer), and the undoer's record already amended;
     // not re-entered (else refused).
     void amendLast(Undo* undoer) noexcept;
@@ -262,31 +285,45 @@ public:
     // Starts over: forgets every step in effect (`forgetOldest` for each
     // entry, oldest first), calls `clearRedo` on every registered undoer and
     // empties both histories, giving their memory back; the history is then
-    // clean. Registrations stay (see removeUndoer). Calls the listener unless
-    // the history was already empty and clean. Never throws.
+    // clean. Registrations stay (see removeUndoer). The listener hears
+    // `cleared` unless the history was already empty and clean. Never throws.
     // REQUIRES: no group is open, not re-entered (else refused).
     void clear() noexcept;
 
     // The history never calls `undoer` again: it leaves the registered
-    // undoers, which keep their order. An undoer that is not registered
-    // changes nothing. Calls no listener. O(entries). Never throws.
-    // REQUIRES: no entry of `undoer` in either history (true after `clear()`,
-    // or before its first action): else the caller would destroy an undoer
-    // the history still holds, so the program ends. Not re-entered (else
-    // refused).
+    // undoers, which keep their order, and every entry of it leaves both
+    // histories, calling no undoer (its records go with it). A step left with
+    // no entry vanishes, the later steps moving down one; a group that keeps
+    // entries keeps its label. The clean mark keeps its place among the
+    // entries that stay, unless an entry taken out lay between it and the
+    // current position: the saved state then cannot be reached again. The
+    // other undoers' steps undo and redo as before. An undoer that is not
+    // registered changes nothing. The listener hears `removed` if entries
+    // left. O(entries). Never throws.
+    // REQUIRES: no group is open, not re-entered (else refused).
     void removeUndoer(Undo* undoer) noexcept;
 
-    // Sets the function called, with this history and what changed, once
-    // after every operation that changed the history, an operation that then
-    // threw included (before the exception leaves). Never while a group is
-    // open: the outermost `endGroup`, or a `cancelGroup` that closes the
-    // outermost group, reports what the group did. An operation that changed
-    // nothing calls it not at all; `removeUndoer` never does. An empty
-    // function removes it. The listener may read the history, not change it,
-    // and must not throw.
+    // Sets the function called, with this history and what changed, after
+    // every operation that changed the history, an operation that then threw
+    // included (before the exception leaves); the operations above say what
+    // each reports. While a group is open it hears each action joining it,
+    // with `inGroup`, and the open group's actions then count as the last
+    // step in effect. An operation that changed nothing calls it not at all.
+    // An empty function removes it. The listener may read the history, not
+    // change it, and must not throw.
     // Throws only `bad_alloc`, keeping the listener it had.
     // REQUIRES: not re-entered (else refused).
     void setListener(Listener newListener);
+
+    // Sets the function told of every misuse of this history, once, with a
+    // message, before the call is refused or the program ends. Null restores
+    // the default: in a library built with assertions (without NDEBUG) it
+    // writes the message to standard error and ends the program; without
+    // them it writes the message and returns, and the call is refused. A
+    // handler that returns lets the refusal happen; where a misuse cannot be
+    // refused, the program still ends after it. It must not throw and must
+    // not change this history.
+    void setMisuseHandler(MisuseHandler handler) noexcept { misuseHandler = handler; }
 
     // Read-only views of the registered undoers and of the two histories,
     // oldest first. Valid until the next operation that changes the history.
@@ -298,71 +335,24 @@ private:
     using Side = undo_detail::HistorySide;
     using Label = undo_detail::SharedLabel;
 
-    enum class Direction { undo, redo };
-
     // Bits of `mode`; while it is 0 the inline paths do everything.
     static constexpr unsigned general = 1; // groups, a limit or a listener have been used
     static constexpr unsigned busy = 2;    // an undoer or the listener is being called
 
     static constexpr std::size_t unreachable = std::numeric_limits<std::size_t>::max();
 
-    // `busy` set for its lifetime: every changing operation entered again
-    // finds it and treats the call as re-entry.
-    class BusyScope {
-    public:
-        explicit BusyScope(unsigned& flags) noexcept : mode(flags) { mode |= busy; }
-        BusyScope(const BusyScope&) = delete;
-        BusyScope& operator=(const BusyScope&) = delete;
-        ~BusyScope() { mode &= ~busy; }
+    // The out-of-line paths, in UndoFrontEnd.cpp, and the helpers they share.
+    struct General;
+    void addGenerally(Undo* undoer);
+    void registerLast(Undo* undoer);
+    void undoGenerally();
+    void redoGenerally();
 
-    private:
-        unsigned& mode;
-    };
-
-    // Where the clean mark stood before an operation, to tell the listener
-    // whether it changed.
-    struct CleanState {
-        bool clean;
-        bool reachable;
-    };
-
-    template <Direction direction>
-    static void perform(Undo& undoer)
-    {
-        if constexpr (direction == Direction::undo) {
-            undoer.undo();
-        } else {
-            undoer.redo();
-        }
-    }
-
-    template <Direction direction>
-    void step(Side& from, Side& to);
-    template <Direction direction>
-    void moveLast(std::vector<Undo*>& from, std::vector<Undo*>& to, unsigned calm);
-    template <Direction direction>
-    UNDO_RARELY void stepGenerally(Side& from, Side& to);
-    template <Direction direction>
-    UNDO_WHOLE void takeStep(Side& from, Side& to);
-    template <Direction direction>
-    UNDO_WHOLE void moveGroup(Side& from, undo_detail::Group& group, Side& to);
-    template <Direction direction>
-    UNDO_RARELY void takeStepsTelling(Side& from, Side& to, std::size_t steps);
-    template <Direction direction>
-    void jump(Side& from, Side& to, std::size_t steps);
-    UNDO_RARELY inline void addGenerally(Undo* undoer);
-    UNDO_RARELY inline void registerLast(Undo* undoer);
+    // Moves the last entry of `from` to `to` around the undoer's call `perform`.
+    template <typename Perform>
+    void moveLast(std::vector<Undo*>& from, std::vector<Undo*>& to, unsigned calm, Perform perform);
     [[nodiscard]] bool isRegistered(const Undo* undoer) const noexcept;
     void clearEveryRedo() noexcept;
-    [[nodiscard]] Changes forgetBeyondLimit() noexcept;
-    [[nodiscard]] CleanState cleanState() const noexcept;
-    [[nodiscard]] Changes cleanChangeSince(CleanState before) const noexcept;
-    void report(Changes changes) noexcept;
-    // Refuses a misuse, or ends the program at it where assertions are on.
-    static bool refuse(bool misused, const char* what) noexcept;
-    [[noreturn]] UNDO_RARELY static inline void fail(const char* what) noexcept;
-    [[nodiscard]] bool refuseReentry() const noexcept;
-    [[nodiscard]] std::size_t openActions() const noexcept;
 
     std::vector<Undo*> undoers;
     Side redoList;
@@ -372,12 +362,19 @@ private:
     Label openLabel;
     // What the open groups did so far, and the mark when the outermost opened.
     Changes pending;
-    CleanState openClean{true, true};
+    bool openClean = true;
+    bool openReachable = true;
+    // The clean mark's steps as `cleanSteps` last found them, at `revision`,
+    // which every general path that moves a step or the mark advances.
+    mutable std::size_t cleanStepsSeen = 0;
+    mutable std::size_t cleanRevision = 0;
+    std::size_t revision = 1;
     // The position of the clean mark, or `unreachable`.
     std::size_t cleanPosition = 0;
     std::size_t stepLimit = 0;
     // Behind a pointer, so that an empty history stays constant-initialisable.
     std::unique_ptr<Listener> listener;
+    MisuseHandler misuseHandler = nullptr;
     unsigned mode = 0;
 };
 
@@ -407,21 +404,19 @@ inline void UndoFrontEnd::addUndo(Undo* undoer)
 
 inline void UndoFrontEnd::undo()
 {
-    step<Direction::undo>(undoList, redoList);
+    if (mode != 0) [[unlikely]] {
+        undoGenerally();
+    } else if (!undoList.entries.empty()) {
+        moveLast(undoList.entries, redoList.entries, 0, [](Undo& undoer) { undoer.undo(); });
+    }
 }
 
 inline void UndoFrontEnd::redo()
 {
-    step<Direction::redo>(redoList, undoList);
-}
-
-template <UndoFrontEnd::Direction direction>
-inline void UndoFrontEnd::step(Side& from, Side& to)
-{
     if (mode != 0) [[unlikely]] {
-        stepGenerally<direction>(from, to);
-    } else if (!from.entries.empty()) {
-        moveLast<direction>(from.entries, to.entries, 0);
+        redoGenerally();
+    } else if (!redoList.entries.empty()) {
+        moveLast(redoList.entries, undoList.entries, 0, [](Undo& undoer) { undoer.redo(); });
     }
 }
 
@@ -429,14 +424,14 @@ inline void UndoFrontEnd::step(Side& from, Side& to)
 // allocation comes first, and taken off again if the call throws. `mode` is
 // `calm` before and after, `busy` added during the call: plain stores, where
 // `calm` is known.
-template <UndoFrontEnd::Direction direction>
-inline void UndoFrontEnd::moveLast(std::vector<Undo*>& from, std::vector<Undo*>& to, unsigned calm)
+template <typename Perform>
+inline void UndoFrontEnd::moveLast(std::vector<Undo*>& from, std::vector<Undo*>& to, unsigned calm, Perform perform)
 {
     Undo* undoer = from.back();
     to.push_back(undoer);
     mode = calm | busy;
     try {
-        perform<direction>(*undoer);
+        perform(*undoer);
     } catch (...) {
         mode = calm;
         to.pop_back();
@@ -457,12 +452,13 @@ inline bool UndoFrontEnd::isRegistered(const Undo* undoer) const noexcept
     return false;
 }
 
+// `busy` during the calls, and `mode` as it was after them: they must not throw.
 inline void UndoFrontEnd::clearEveryRedo() noexcept
 {
-    const BusyScope calling(mode);
+    const unsigned calm = mode;
+    mode = calm | busy;
     for (Undo* registered : undoers) {
         registered->clearRedo();
     }
+    mode = calm;
 }
-
-#include "undo/detail/UndoFrontEndGeneral.h"

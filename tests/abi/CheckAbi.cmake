@@ -2,13 +2,14 @@
 # Builds the framework shared from SOURCE_DIR into WORK_DIR, with the compiler
 # CXX (GCC) and the flags of the packages plus debug information, dumps its
 # ABI with abidw (ABIDW) and compares it with BASELINE using abidiff
-# (ABIDIFF). Any change fails unless the library's soname changed too. With
-# REGENERATE=ON, writes the new dump to BASELINE instead.
+# (ABIDIFF), and compares as text what abidiff passes over (virtual functions
+# without a symbol, enumerators). Any change fails unless the library's
+# soname changed too. With REGENERATE=ON, writes the new dump to BASELINE
+# instead.
 #
 # GCC writes a class's full debug information only where its vtable is
-# emitted, and nothing in the library emits `Undo`'s: -femit-class-debug-always
-# puts every class in the dump, so that a change to `Undo` fails too, without
-# changing the library that ships.
+# emitted or where the class is used: -femit-class-debug-always puts every
+# class of the headers in the dump, without changing the library that ships.
 cmake_minimum_required(VERSION 3.25)
 
 # The soname recorded in an ABI dump.
@@ -29,9 +30,10 @@ set(current ${WORK_DIR}/libundoframework.abi)
 # Paths and source locations left out, so that the dump is the same in every checkout.
 execute_process(COMMAND ${ABIDW} --no-corpus-path --no-comp-dir-path --no-show-locs --out-file ${current} ${library}
     COMMAND_ERROR_IS_FATAL ANY)
-# abidw still names each translation unit by its absolute path: strip it.
+# abidw still names each translation unit by its absolute path: keep only
+# the part under the sources, which tells the units apart.
 file(READ ${current} dump)
-string(REGEX REPLACE " path='[^']*'" "" dump "${dump}")
+string(REPLACE " path='${SOURCE_DIR}/" " path='" dump "${dump}")
 file(WRITE ${current} "${dump}")
 
 set(regenerate "to record it as the new baseline: ${CMAKE_COMMAND} -DREGENERATE=ON -DSOURCE_DIR=${SOURCE_DIR} \
@@ -46,8 +48,41 @@ if(NOT EXISTS ${BASELINE})
     message(FATAL_ERROR "no ABI baseline ${BASELINE}; ${regenerate}")
 endif()
 
+# What abidiff passes over: virtual functions that have no symbol (the pure
+# ones of `Undo`, whose slots every undoer fills) and the enumerators of the
+# interface's enums. Their declarations, one per line, compared as text.
+function(unjudged_declarations dump out)
+    file(STRINGS ${dump} lines)
+    set(kept "")
+    set(virtual OFF)
+    set(enum "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "<member-function [^>]*vtable-offset='([0-9]+)'")
+            set(virtual ${CMAKE_MATCH_1})
+        elseif(virtual AND line MATCHES "<function-decl [^>]*mangled-name='([^']*)'")
+            string(APPEND kept "slot ${virtual}: ${CMAKE_MATCH_1}\n")
+            set(virtual OFF)
+        elseif(line MATCHES "<enum-decl name='([^']*)'")
+            set(enum ${CMAKE_MATCH_1})
+        elseif(line MATCHES "<enumerator name='([^']*)' value='([^']*)'")
+            string(APPEND kept "${enum}::${CMAKE_MATCH_1} = ${CMAKE_MATCH_2}\n")
+        else()
+            set(virtual OFF)
+        endif()
+    endforeach()
+    set(${out} "${kept}" PARENT_SCOPE)
+endfunction()
+
 execute_process(COMMAND ${ABIDIFF} --no-show-locs ${BASELINE} ${current}
     OUTPUT_VARIABLE report ERROR_VARIABLE report RESULT_VARIABLE status)
+unjudged_declarations(${BASELINE} declaredBefore)
+unjudged_declarations(${current} declaredAfter)
+if(NOT declaredBefore STREQUAL declaredAfter)
+    string(APPEND report "virtual slots or enumerators changed:\nbefore:\n${declaredBefore}after:\n${declaredAfter}")
+    if(status STREQUAL "0")
+        set(status "0, but declarations differ")
+    endif()
+endif()
 if(status STREQUAL "0")
     message(STATUS "the ABI is the baseline's")
     return()

@@ -3,7 +3,9 @@
 <!-- quoted from PATH --> right above it, stands word for word in PATH, so
 that the document shows code that is compiled and tested.
 
-Usage: check_quotes.py DOCUMENT"""
+Usage: check_quotes.py DOCUMENT [ROOT]
+
+PATH is relative to ROOT, by default the document's own folder."""
 
 import os
 import re
@@ -14,7 +16,7 @@ QUOTE = re.compile(r"<!-- quoted from (\S+) -->\n```\w*\n(.*?)```\n", re.S)
 
 def main():
     document = sys.argv[1]
-    root = os.path.dirname(os.path.abspath(document))
+    root = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(os.path.abspath(document))
     with open(document, encoding="utf-8") as text:
         quotes = QUOTE.findall(text.read())
     if not quotes:

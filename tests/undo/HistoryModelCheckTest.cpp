@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Random sessions of everything a history offers (groups nested and
-// cancelled, labels, the clean mark, limits set and lowered, merging, jumps,
-// clear and undoers leaving) over two text documents written with
+// Random sessions of everything a history offers (groups nested, cancelled
+// and guarded, labels, the clean mark set and forgotten, limits set and
+// lowered, merging inside and outside groups, jumps, clear and undoers
+// leaving with their entries) over two text documents written with
 // UndoRecords, compared after every step with an independent model that keeps
 // whole snapshots of the documents.
 
 #include "undo/UndoFrontEnd.h"
+#include "undo/UndoGroup.h"
 #include "undo/UndoRecords.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +16,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,15 +66,29 @@ private:
 };
 
 struct Step {
-    enum Kind { type, typeOn, undo, redo, begin, end, cancel, mark, limit, goTo, clear, remove } kind;
-    std::size_t document = 0; // type, typeOn, remove
-    std::size_t value = 0;    // the character's index for type and typeOn, the label's for begin; limit; goTo
+    // `abandon`: a guarded group that records one action, then an exception
+    // leaves its scope.
+    enum Kind { type, typeOn, undo, redo, begin, end, cancel, mark, limit, goTo, clear, remove, forget, abandon } kind;
+    std::size_t document = 0; // type, typeOn, remove, abandon
+    std::size_t value = 0;    // the character's index for type, typeOn and abandon, the label's for begin; limit; goTo
 };
 
 std::string describe(const Step& step)
 {
-    static constexpr const char* names[] = {
-        "type", "typeOn", "undo", "redo", "begin", "end", "cancel", "mark", "limit", "goTo", "clear", "remove"};
+    static constexpr const char* names[] = {"type",
+        "typeOn",
+        "undo",
+        "redo",
+        "begin",
+        "end",
+        "cancel",
+        "mark",
+        "limit",
+        "goTo",
+        "clear",
+        "remove",
+        "forget",
+        "abandon"};
     std::ostringstream text;
     text << names[step.kind] << "(" << step.document << "," << step.value << ")";
     return text.str();
@@ -92,8 +110,8 @@ class SnapshotModel {
 public:
     struct Snapshot {
         std::array<std::string, documents> texts;
-        std::string label;             // of the step that led here
-        std::optional<std::size_t> by; // the document whose one action that step is
+        std::string label;                // of the step that led here
+        std::vector<std::size_t> actions; // the documents of that step's actions
     };
 
     // Whether `step` is a call the history allows here.
@@ -107,6 +125,7 @@ public:
         case Step::mark:
         case Step::goTo:
         case Step::clear:
+        case Step::remove:
             return open.empty();
         case Step::end:
         case Step::cancel:
@@ -123,7 +142,9 @@ public:
             type(step.document, character(step.value));
             break;
         case Step::typeOn:
-            dropRedo();
+            if (open.empty()) {
+                dropRedo();
+            }
             snapshots[current].texts[step.document] += character(step.value);
             break;
         case Step::undo:
@@ -133,10 +154,7 @@ public:
             current = current + 1 < snapshots.size() ? current + 1 : current;
             break;
         case Step::begin:
-            if (open.empty()) {
-                openLabel = label(step.value);
-            }
-            open.push_back({groupActions.size(), state().texts});
+            begin(step.value);
             break;
         case Step::end:
             open.pop_back();
@@ -165,13 +183,26 @@ public:
             first = current = clean = 0;
             break;
         case Step::remove:
+            remove(step.document);
+            break;
+        case Step::forget:
+            clean = never;
+            break;
+        case Step::abandon:
+            begin(0);
+            type(step.document, character(step.value));
+            cancel();
             break;
         }
     }
 
     [[nodiscard]] bool canAmend(std::size_t document) const
     {
-        return open.empty() && current > first && snapshots[current].by == document && clean != current;
+        if (!open.empty()) {
+            return groupActions.size() > open.back().actionsBefore && groupActions.back() == document;
+        }
+        const std::vector<std::size_t>& actions = snapshots[current].actions;
+        return current > first && actions.size() == 1 && actions[0] == document && clean != current;
     }
     [[nodiscard]] const Snapshot& state() const { return snapshots[current]; }
     [[nodiscard]] std::size_t undoSteps() const { return current - first; }
@@ -192,22 +223,63 @@ private:
         std::array<std::string, documents> textsBefore;
     };
 
+    void begin(std::size_t value)
+    {
+        if (open.empty()) {
+            openLabel = label(value);
+        }
+        open.push_back({groupActions.size(), state().texts});
+    }
+
     void type(std::size_t document, char c)
     {
         Snapshot next = state();
         next.texts[document] += c;
         if (open.empty()) {
-            newStep(next.texts, {}, document);
+            newStep(next.texts, {}, {document});
             forgetBeyondLimit();
             return;
         }
         if (groupActions.empty()) {
-            newStep(next.texts, openLabel, document);
+            newStep(next.texts, openLabel, {});
         } else {
             snapshots[current].texts = next.texts;
         }
         groupActions.push_back(document);
-        snapshots[current].by = groupActions.size() == 1 ? std::optional(document) : std::nullopt;
+        snapshots[current].actions = groupActions;
+    }
+
+    // The document's text stays as it is in every state; a step of its
+    // actions alone vanishes; the mark is lost if a step between it and the
+    // current state held one of its actions.
+    void remove(std::size_t document)
+    {
+        const std::string text = state().texts[document];
+        const auto acted = [&](std::size_t i) {
+            const std::vector<std::size_t>& actions = snapshots[i].actions;
+            return std::find(actions.begin(), actions.end(), document) != actions.end();
+        };
+        if (clean != never) {
+            for (std::size_t i = std::min(clean, current) + 1; i <= std::max(clean, current); ++i) {
+                if (acted(i)) {
+                    clean = never;
+                    break;
+                }
+            }
+        }
+        for (Snapshot& snapshot : snapshots) {
+            snapshot.texts[document] = text;
+        }
+        for (std::size_t i = snapshots.size() - 1; i > first; --i) {
+            std::vector<std::size_t>& actions = snapshots[i].actions;
+            actions.erase(std::remove(actions.begin(), actions.end(), document), actions.end());
+            if (!actions.empty()) {
+                continue;
+            }
+            snapshots.erase(snapshots.begin() + static_cast<std::ptrdiff_t>(i));
+            current -= current >= i ? 1 : 0;
+            clean -= clean != never && clean >= i ? 1 : 0;
+        }
     }
 
     void cancel()
@@ -223,7 +295,7 @@ private:
             --current;
         } else {
             snapshots[current].texts = group.textsBefore;
-            snapshots[current].by = groupActions.size() == 1 ? std::optional(groupActions[0]) : std::nullopt;
+            snapshots[current].actions = groupActions;
         }
     }
 
@@ -236,10 +308,10 @@ private:
     }
 
     void newStep(
-        const std::array<std::string, documents>& texts, const std::string& stepLabel, std::optional<std::size_t> by)
+        const std::array<std::string, documents>& texts, const std::string& stepLabel, std::vector<std::size_t> actions)
     {
         dropRedo();
-        snapshots.push_back({texts, stepLabel, by});
+        snapshots.push_back({texts, stepLabel, std::move(actions)});
         ++current;
     }
 
@@ -262,15 +334,6 @@ private:
     std::vector<std::size_t> groupActions; // the documents of the open group's actions
     std::string openLabel;
 };
-
-// Whether the history holds an entry of `undoer`.
-bool holds(const UndoFrontEnd& history, const Undo* undoer)
-{
-    const auto in = [undoer](std::span<Undo* const> list) {
-        return std::find(list.begin(), list.end(), undoer) != list.end();
-    };
-    return in(history.undoHistory()) || in(history.redoHistory());
-}
 
 // What differs between the history with its documents and the model, or
 // nothing.
@@ -311,7 +374,11 @@ std::optional<std::string> difference(
     return what.str().empty() ? std::nullopt : std::optional(what.str());
 }
 
-void apply(UndoFrontEnd& history, std::array<Text, documents>& texts, const Step& step)
+// The groups the session opened, innermost last: a guard where the label's
+// index is odd, else null for a group opened by `beginGroup`.
+using Guards = std::vector<std::unique_ptr<UndoGroup>>;
+
+void apply(UndoFrontEnd& history, std::array<Text, documents>& texts, Guards& guards, const Step& step)
 {
     switch (step.kind) {
     case Step::type:
@@ -327,13 +394,26 @@ void apply(UndoFrontEnd& history, std::array<Text, documents>& texts, const Step
         history.redo();
         break;
     case Step::begin:
-        history.beginGroup(label(step.value));
+        if (step.value % 2 == 1) {
+            guards.push_back(std::make_unique<UndoGroup>(history, label(step.value)));
+        } else {
+            history.beginGroup(label(step.value));
+            guards.push_back(nullptr);
+        }
         break;
     case Step::end:
-        history.endGroup();
+        if (!guards.back()) {
+            history.endGroup();
+        }
+        guards.pop_back();
         break;
     case Step::cancel:
-        history.cancelGroup();
+        if (guards.back()) {
+            guards.back()->cancel();
+        } else {
+            history.cancelGroup();
+        }
+        guards.pop_back();
         break;
     case Step::mark:
         history.markClean();
@@ -349,6 +429,18 @@ void apply(UndoFrontEnd& history, std::array<Text, documents>& texts, const Step
         break;
     case Step::remove:
         history.removeUndoer(&texts[step.document]);
+        texts[step.document].records = {}; // its records go with it
+        break;
+    case Step::forget:
+        history.forgetCleanMark();
+        break;
+    case Step::abandon:
+        try {
+            const UndoGroup guard(history, label(0));
+            texts[step.document].type(character(step.value));
+            throw std::runtime_error("abandoned");
+        } catch (const std::runtime_error&) {
+        }
         break;
     }
 }
@@ -360,13 +452,14 @@ std::optional<std::string> firstMismatch(const std::vector<Step>& session)
     UndoFrontEnd history;
     std::array<Text, documents> texts{Text(history), Text(history)};
     SnapshotModel model;
+    Guards guards;
     for (std::size_t i = 0; i < session.size(); ++i) {
         const Step& step = session[i];
         const bool leaves = step.kind == Step::remove;
-        if (!model.allows(step) || (leaves && holds(history, &texts[step.document]))) {
+        if (!model.allows(step)) {
             continue;
         }
-        apply(history, texts, step);
+        apply(history, texts, guards, step);
         model.apply(step);
         if (leaves &&
             std::count(history.registeredUndoers().begin(), history.registeredUndoers().end(), &texts[step.document]) !=
@@ -378,7 +471,7 @@ std::optional<std::string> firstMismatch(const std::vector<Step>& session)
         }
     }
     while (model.groupOpen()) {
-        history.endGroup();
+        apply(history, texts, guards, {Step::end});
         model.apply({Step::end});
     }
     history.clear();
@@ -423,7 +516,9 @@ std::vector<Step> randomSession(std::uint32_t seed)
         Step::limit,
         Step::goTo,
         Step::clear,
-        Step::remove};
+        Step::remove,
+        Step::forget,
+        Step::abandon};
     std::vector<Step> session(1 + below(60));
     for (Step& step : session) {
         const Step::Kind kind = kinds[below(std::size(kinds))];

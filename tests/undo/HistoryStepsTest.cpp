@@ -26,15 +26,15 @@ TEST_F(HistoryStepsTest, AGroupIsOneStep)
         // Nothing to do is silent, for the listener too.
         {"U R X M ( ) ( ^", "", "{0} | {0} clean"},
         // Undone most recent first and redone oldest first.
-        {"(Edit A B ) U R", "!1 B.undo A.undo !0 A.redo B.redo !1", "A B {1 Edit} | {0} dirty"},
+        {"(Edit A B ) U R", "+1 +1 !1 B.undo A.undo !0 A.redo B.redo !1", "A B {1 Edit} | {0} dirty"},
         // Nested groups join the outermost; inner labels are ignored.
-        {"(Outer A (Inner B ) C ) U", "!1 C.undo B.undo A.undo !0", "{0} | C B A {1 Outer} clean"},
+        {"(Outer A (Inner B ) C ) U", "+1 +1 +1 !1 C.undo B.undo A.undo !0", "{0} | C B A {1 Outer} clean"},
         // A group that recorded nothing is no step and keeps the redo history.
         {"A U ( ) R", "!1 A.undo !0 A.redo !1", "A {1} | {0} dirty"},
-        {"A (g B C ) C U U U", "!1 !2 !3 C.undo !2 C.undo B.undo !1 A.undo !0", "{0} | C C B A {3} clean"},
-        {"(g A ) B U", "!1 !2 B.undo !1", "A {1 g} | B {1} dirty"},
-        // While open, its actions so far are the last step; nothing is told yet.
-        {"A (g B C", "!1", "A B C {2} | {0} dirty"},
+        {"A (g B C ) C U U U", "!1 +2 +2 !2 !3 C.undo !2 C.undo B.undo !1 A.undo !0", "{0} | C C B A {3} clean"},
+        {"(g A ) B U", "+1 !1 !2 B.undo !1", "A {1 g} | B {1} dirty"},
+        // While open, its actions so far are the last step, as the listener hears.
+        {"A (g B C", "!1 +2 +2", "A B C {2} | {0} dirty"},
     };
     expectSessions(sessions);
 }
@@ -53,9 +53,9 @@ TEST_F(HistoryStepsTest, TheLimitForgetsTheOldestStepsInEffect)
 {
     const Session sessions[] = {
         {"A B C L2", "!1 !2 !3 A.forget !2", "B C {2} | {0} dirty"},
-        {"(g A B ) C A L2", "!1 !2 !3 A.forget B.forget !2", "C A {2} | {0} dirty"},
+        {"(g A B ) C A L2", "+1 +1 !1 !2 !3 A.forget B.forget !2", "C A {2} | {0} dirty"},
         {"L2 A B C", "!1 !2 A.forget !2", "B C {2} | {0} dirty"},
-        {"L1 A (g B C )", "!1 A.forget !1", "B C {1 g} | {0} dirty"},
+        {"L1 A (g B C )", "!1 +2 +2 A.forget !1", "B C {1 g} | {0} dirty"},
         {"L5 A B C L0 A", "!1 !2 !3 !4", "A B C A {4} | {0} dirty"},
         // Steps waiting to be redone are neither counted nor forgotten, and a
         // redo forgets nothing.
@@ -70,7 +70,7 @@ TEST_F(HistoryStepsTest, TheLimitForgetsTheOldestStepsInEffect)
             "B.redo !2",
             "A B {2} | {0} dirty"},
         {"L1 (g A B ) (h C A ) (i B C ) U R",
-            "!1 A.forget B.forget !1 C.forget A.forget !1 C.undo B.undo !0 B.redo C.redo !1",
+            "+1 +1 !1 +2 +2 A.forget B.forget !1 +2 +2 C.forget A.forget !1 C.undo B.undo !0 B.redo C.redo !1",
             "B C {1 i} | {0} dirty"},
         // A mark moves down with forgetting, and is lost with the step after it.
         {"A M B C L2 U U", "!1 !1 !2 !3 A.forget !2 C.undo !1 B.undo !0", "{0} | C B {2} clean"},
@@ -98,6 +98,12 @@ TEST_F(HistoryStepsTest, AmendingMergesIntoTheLastStep)
         {"A (g", 'A', false},
         {"A B U", 'A', true},
         {"A U", 'A', false},
+        // Inside a group: the innermost group's most recent action.
+        {"(g A", 'A', true},
+        {"(g A B", 'A', false},
+        {"(g A (h", 'A', false},
+        {"(g A (h B", 'B', true},
+        {"A M (g A", 'A', true},
     };
     for (const AmendCase& amend : cases) {
         SCOPED_TRACE(testing::Message() << amend.script << " amended by " << amend.undoer);
@@ -110,7 +116,12 @@ TEST_F(HistoryStepsTest, AmendingMergesIntoTheLastStep)
         {"A ~A U", "!1 !1 A.undo !0", "{0} | A {1} clean"},
         {"A B M U ~A R", "!1 !2 !2 B.undo !1 !1", "A {1} | {0} dirty"},
         // A labelled step of one action keeps its label.
-        {"(Drag A ) ~A ~A", "!1 !1 !1", "A {1 Drag} | {0} dirty"},
+        {"(Drag A ) ~A ~A", "+1 !1 !1 !1", "A {1 Drag} | {0} dirty"},
+        // Inside a group: one entry, told while the group is open, and
+        // cancelled with the group.
+        {"(Drag A ~A ~A )", "+1 +1 +1 !1", "A {1 Drag} | {0} dirty"},
+        {"B (Drag A ~A ~A ^", "!1 +2 +2 +2 A.undo !1", "B {1} | {0} dirty"},
+        {"(g A B ~B ) U", "+1 +1 +1 !1 B.undo A.undo !0", "{0} | B A {1 g} clean"},
     };
     expectSessions(sessions);
 }
@@ -118,7 +129,7 @@ TEST_F(HistoryStepsTest, AmendingMergesIntoTheLastStep)
 TEST_F(HistoryStepsTest, ClearStartsOver)
 {
     const Session sessions[] = {
-        {"A (g B C ) U X", "!1 !2 C.undo B.undo !1 A.forget !0", "{0} | {0} clean"},
+        {"A (g B C ) U X", "!1 +2 +2 !2 C.undo B.undo !1 A.forget !0", "{0} | {0} clean"},
         {"A M X A", "!1 !1 A.forget !0 !1", "A {1} | {0} dirty"},
         {"L1 A B X A U", "!1 A.forget !1 B.forget !0 !1 A.undo !0", "{0} | A {1} clean"},
     };
@@ -140,15 +151,15 @@ TEST_F(HistoryStepsTest, AmendAndClearCallClearRedoOnEveryUndoer)
 TEST_F(HistoryStepsTest, CancellingAGroupTakesItsActionsBack)
 {
     const Session sessions[] = {
-        {"A (g B C ^", "!1 C.undo B.undo !1", "A {1} | {0} dirty"},
+        {"A (g B C ^", "!1 +2 +2 C.undo B.undo !1", "A {1} | {0} dirty"},
         // The redo history its first action discarded stays discarded.
-        {"A B U (g C ^ R", "!1 !2 B.undo !1 C.undo !1", "A {1} | {0} dirty"},
+        {"A B U (g C ^ R", "!1 !2 B.undo !1 +2 C.undo !1", "A {1} | {0} dirty"},
         // A group that recorded nothing keeps it.
         {"A U ( ^ R", "!1 A.undo !0 A.redo !1", "A {1} | {0} dirty"},
         // The innermost group goes; the outer one goes on.
-        {"(g A (h B ^ C )", "B.undo !1", "A C {1 g} | {0} dirty"},
+        {"(g A (h B ^ C )", "+1 +1 B.undo +1 +1 !1", "A C {1 g} | {0} dirty"},
         // Back where the group began, clean again.
-        {"A M (g B ^", "!1 !1 B.undo !1", "A {1} | {0} clean"},
+        {"A M (g B ^", "!1 !1 +2 B.undo !1", "A {1} | {0} clean"},
     };
     expectSessions(sessions);
 }
@@ -156,13 +167,13 @@ TEST_F(HistoryStepsTest, CancellingAGroupTakesItsActionsBack)
 TEST_F(HistoryStepsTest, GoingToAStepMovesWholeStepsAndTellsOnce)
 {
     const Session sessions[] = {
-        {"A (g B C ) A G0", "!1 !2 !3 A.undo C.undo B.undo A.undo !0", "{0} | A C B A {3} clean"},
+        {"A (g B C ) A G0", "!1 +2 +2 !2 !3 A.undo C.undo B.undo A.undo !0", "{0} | A C B A {3} clean"},
         {"A (g B C ) A G0 G2",
-            "!1 !2 !3 A.undo C.undo B.undo A.undo !0 A.redo B.redo C.redo !2",
+            "!1 +2 +2 !2 !3 A.undo C.undo B.undo A.undo !0 A.redo B.redo C.redo !2",
             "A B C {2 g} | A {1} dirty"},
         {"A B G2", "!1 !2", "A B {2} | {0} dirty"},
         // Revert to saved, forwards and backwards.
-        {"A M B (g C A ) S", "!1 !1 !2 !3 A.undo C.undo B.undo !1", "A {1} | A C B {2} clean"},
+        {"A M B (g C A ) S", "!1 !1 !2 +3 +3 !3 A.undo C.undo B.undo !1", "A {1} | A C B {2} clean"},
         {"A B M U U S", "!1 !2 !2 B.undo !1 A.undo !0 A.redo B.redo !2", "A B {2} | {0} clean"},
     };
     expectSessions(sessions);
@@ -216,6 +227,43 @@ TEST_F(HistoryStepsTest, ARemovedUndoerIsNeverCalledAgain)
     EXPECT_EQ(names(history.registeredUndoers()), "B A");
 }
 
+// The undoer's entries leave both sides, steps left empty vanish, groups keep
+// their labels, no undoer is called, and the others go on as before.
+TEST_F(HistoryStepsTest, RemovingAnUndoerTakesItsEntriesWithIt)
+{
+    const Session sessions[] = {
+        {"A B A U -A", "!1 !2 !3 A.undo !2 !1", "B {1} | {0} dirty"},
+        {"(g A B ) (h A ) C -A U U", "+1 +1 !1 +2 !2 !3 !2 C.undo !1 B.undo !0", "{0} | C B {2 g} dirty"},
+        {"A B C U U -B R", "!1 !2 !3 C.undo !2 B.undo !1 !1 C.redo !2", "A C {2} | {0} dirty"},
+        {"(g A B ) U -A R", "+1 +1 !1 B.undo A.undo !0 !0 B.redo !1", "B {1 g} | {0} dirty"},
+        // A limit's forgotten steps are not counted.
+        {"L2 A B A B -A", "!1 !2 A.forget !2 B.forget !2 !1", "B {1} | {0} dirty"},
+        // The clean mark keeps its place among what stays, unless a removed
+        // entry lay between it and the current position.
+        {"A B M C -A U", "!1 !2 !2 !3 !2 C.undo !1", "B {1} | C {1} clean"},
+        {"A M B -B", "!1 !1 !2 !1", "A {1} | {0} dirty"},
+        {"A M B U U -B", "!1 !1 !2 B.undo !1 A.undo !0 !0", "{0} | A {1} dirty"},
+        {"A B M U -A S", "!1 !2 !2 B.undo !1 !0 B.redo !1", "B {1} | {0} clean"},
+        {"A B M U U C -C", "!1 !2 !2 B.undo !1 A.undo !0 !1 !0", "{0} | {0} dirty"},
+        {"A M B U -A R", "!1 !1 !2 B.undo !1 !0 B.redo !1", "B {1} | {0} dirty"},
+    };
+    expectSessions(sessions);
+    EXPECT_EQ(names(history.registeredUndoers()), "B");
+}
+
+TEST_F(HistoryStepsTest, ForgettingTheCleanMarkLosesTheSavedState)
+{
+    const Session sessions[] = {
+        {"F", "!0", "{0} | {0} dirty"},
+        {"A M F F", "!1 !1 !1", "A {1} | {0} dirty"},
+        {"A M U F R", "!1 !1 A.undo !0 !0 A.redo !1", "A {1} | {0} dirty"},
+        // With a group open, the group's end tells.
+        {"A M (g B F )", "!1 !1 +2 !2", "A B {2 g} | {0} dirty"},
+    };
+    expectSessions(sessions);
+    EXPECT_FALSE(history.cleanSteps().has_value());
+}
+
 struct ToldChanges {
     const char* before; // run before the listener is set
     const char* operation;
@@ -232,7 +280,9 @@ TEST_F(HistoryStepsTest, TheListenerIsToldWhatChangedOncePerOperation)
         {Change::forgotten, "forgotten"},
         {Change::cancelled, "cancelled"},
         {Change::cleanChanged, "cleanChanged"},
-        {Change::cleared, "cleared"}};
+        {Change::cleared, "cleared"},
+        {Change::removed, "removed"},
+        {Change::inGroup, "inGroup"}};
     const ToldChanges cases[] = {
         {"", "A", "added cleanChanged"},
         {"A", "A", "added"},
@@ -247,10 +297,17 @@ TEST_F(HistoryStepsTest, TheListenerIsToldWhatChangedOncePerOperation)
         {"A B", "M", "cleanChanged"},
         {"A", "X", "cleanChanged cleared"},
         {"A M", "X", "cleared"},
-        {"", "(g A B )", "added cleanChanged"},
-        {"A", "(g B ^", "cancelled"},
+        {"", "(g A B )", "added cleanChanged inGroup ; added inGroup ; added cleanChanged"},
+        {"A", "(g B ^", "added inGroup ; cancelled"},
         {"A", "( )", ""},
         {"A X", "-A", ""},
+        {"A B M", "-A", "removed"}, // below the mark: the mark moves down with B
+        {"A M B", "-A", "removed"},
+        {"A M B", "-B", "cleanChanged removed"}, // B's change stays: the saved state is gone
+        {"A B", "(g A ~A ~A ^", "added inGroup ; amended inGroup ; amended inGroup ; cancelled"},
+        {"A",
+            "(g (h B ~B ^ C )",
+            "added inGroup ; amended inGroup ; cancelled inGroup ; added inGroup ; added amended cancelled"},
         {"A B", "G2 U R", "undone ; redone"},
     };
     for (const ToldChanges& expected : cases) {
@@ -288,8 +345,9 @@ TEST_F(HistoryStepsTest, ThrowingUndoerLeavesTheHistoryInStep)
         {"A", 'A', "U", "A.undo", "A {1} | {0} dirty"},
         {"A U", 'A', "R", "A.redo", "{0} | A {1} clean"},
         {"A B C", 'B', "G0", "C.undo B.undo !2", "A B {2} | C {1} dirty"},
-        // Taken back are discarded, the rest stays in the open group: no listener yet.
-        {"A (g B C", 'B', "^", "C.undo B.undo", "A B {2} | {0} dirty"},
+        // Taken back are discarded, the rest stays in the open group, as the
+        // listener hears.
+        {"A (g B C", 'B', "^", "C.undo B.undo +2", "A B {2} | {0} dirty"},
         {"(g A B A )", 'B', "U", "A.undo B.undo !1", "A B {1 g} | A {1 g} dirty"},
         {"(g A B A ) U", 'B', "R", "A.redo B.redo !1", "A {1 g} | A B {1 g} dirty"},
     };

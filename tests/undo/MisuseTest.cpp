@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Misuse of a history, built twice: with assertions every misuse stops the
-// program with its message; without them (undo-misuse-release-tests) a
-// misuse is refused and changes nothing, or, where it cannot be refused,
-// still ends the program with its message.
+// Misuse of a history. Every misuse is told to the history's handler once;
+// a handler that returns has the call refused, changing nothing, except
+// where it cannot be refused and the program ends. The default handler ends
+// the program in a library built with assertions, and writes the message and
+// returns in one built without (undo-misuse-release-tests, whose framework
+// and tests are built with NDEBUG).
 
 #include "undo/UndoFrontEnd.h"
 
@@ -10,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -21,6 +26,16 @@ constexpr bool assertions = false;
 #else
 constexpr bool assertions = true;
 #endif
+
+// What the recording handler was told, one line each; it also writes each
+// line to standard error, for the death tests.
+std::string told;
+
+void recordMisuse(std::string_view what)
+{
+    told += std::string(what) + '\n';
+    static_cast<void>(std::fprintf(stderr, "told: %.*s\n", static_cast<int>(what.size()), what.data()));
+}
 
 struct Misuse {
     const char* what;
@@ -92,10 +107,15 @@ const Misuse misuses[] = {
         [](HistoryScriptTest& t) { EXPECT_EQ(t.history.stepLabel(2), ""); },
         "beyond the last step",
         true},
-    {"removeUndoer with entries",
-        [](HistoryScriptTest& t) { t.history.removeUndoer(&t.a); },
-        "removeUndoer of an undoer with entries",
-        false},
+    {"removeUndoer with a group open", [](HistoryScriptTest& t) { t.run("(g -A"); }, "group open", true},
+    {"forgetCleanMark from the listener",
+        [](HistoryScriptTest& t) {
+            t.history.setListener([&t](const UndoFrontEnd&, UndoFrontEnd::Changes) { t.history.forgetCleanMark(); });
+            t.run("M");
+        },
+        reentry,
+        true,
+        "A {1} | B {1} clean"},
 };
 
 class MisuseTest : public HistoryScriptTest, public ::testing::WithParamInterface<Misuse> {
@@ -104,30 +124,61 @@ protected:
     void SetUp() override { run("A B U"); }
 };
 
-TEST_P(MisuseTest, IsCaught)
+// The history's state and its registered undoers, before a misuse.
+struct Before {
+    std::string state;
+    std::string registered;
+};
+
+// The state after a refused misuse, and the undoers still in step.
+void expectRefused(HistoryScriptTest& t, const Misuse& misuse, const Before& before)
+{
+    t.a.callBack = nullptr;
+    t.b.callBack = nullptr;
+    t.c.callBack = nullptr;
+    t.history.setListener({});
+    if (std::string(misuse.what).find("group open") != std::string::npos) {
+        t.run(")"); // the group it opened, empty
+    }
+    EXPECT_EQ(t.state(), misuse.after != nullptr ? std::string(misuse.after) : before.state);
+    if (misuse.after == nullptr) {
+        EXPECT_EQ(names(t.history.registeredUndoers()), before.registered);
+    }
+    t.expectInStep();
+}
+
+TEST_P(MisuseTest, IsToldToTheHandlerOnceThenRefused)
+{
+    const Misuse& misuse = GetParam();
+    history.setMisuseHandler(recordMisuse);
+    told.clear();
+    if (!misuse.refusable) {
+        testing::FLAGS_gtest_death_test_style = "threadsafe";
+        EXPECT_DEATH(misuse.call(*this), std::string("told: .*") + misuse.message);
+        return;
+    }
+    const Before before{state(), names(history.registeredUndoers())};
+    misuse.call(*this);
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_NE(told.find(misuse.message), std::string::npos) << told;
+    expectRefused(*this, misuse, before);
+}
+
+TEST_P(MisuseTest, DefaultHandlerStopsOnlyWithAssertions)
 {
     const Misuse& misuse = GetParam();
     if (assertions || !misuse.refusable) {
         testing::FLAGS_gtest_death_test_style = "threadsafe";
-        EXPECT_DEATH(misuse.call(*this), misuse.message);
+        EXPECT_DEATH(misuse.call(*this), std::string("UndoFrontEnd: .*") + misuse.message);
         return;
     }
-    const std::string before = state();
-    const std::string registered = names(history.registeredUndoers());
-    calls.clear();
+    const Before before{state(), names(history.registeredUndoers())};
+    testing::internal::CaptureStderr();
     misuse.call(*this);
-    a.callBack = nullptr;
-    b.callBack = nullptr;
-    c.callBack = nullptr;
-    history.setListener({});
-    if (std::string(misuse.what).find("group open") != std::string::npos) {
-        run(")"); // the group it opened, empty
-    }
-    EXPECT_EQ(state(), misuse.after != nullptr ? std::string(misuse.after) : before);
-    if (misuse.after == nullptr) {
-        EXPECT_EQ(names(history.registeredUndoers()), registered);
-    }
-    expectInStep();
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written.rfind("UndoFrontEnd: ", 0), 0U) << written;
+    EXPECT_NE(written.find(misuse.message), std::string::npos) << written;
+    expectRefused(*this, misuse, before);
 }
 
 // Death tests need fork(): not on Windows.
@@ -163,6 +214,7 @@ TEST(MisuseDeathTest, EveryChangeFromInsideTheHistoryIsCaught)
         {"setUndoLimit", [](UndoFrontEnd& h, Undo&) { h.setUndoLimit(1); }},
         {"goTo", [](UndoFrontEnd& h, Undo&) { h.goTo(0); }},
         {"removeUndoer", [](UndoFrontEnd& h, Undo& u) { h.removeUndoer(&u); }},
+        {"forgetCleanMark", [](UndoFrontEnd& h, Undo&) { h.forgetCleanMark(); }},
         {"setListener", [](UndoFrontEnd& h, Undo&) { h.setListener({}); }},
     };
     testing::FLAGS_gtest_death_test_style = "threadsafe";

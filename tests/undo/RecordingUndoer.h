@@ -102,18 +102,21 @@ public:
 
     RecordingUndoer& undoer(char name) { return name == 'A' ? a : name == 'B' ? b : c; }
 
-    // Logs "!" and the steps then in effect for every listener call.
+    // Logs "!" and the steps then in effect for every listener call, "+"
+    // for a call while a group is open.
     void listen()
     {
-        history.setListener([this](const UndoFrontEnd& changed, UndoFrontEnd::Changes) {
-            calls += (calls.empty() ? "!" : " !") + std::to_string(changed.undoSteps());
+        history.setListener([this](const UndoFrontEnd& changed, UndoFrontEnd::Changes changes) {
+            const char* mark = changes.contains(UndoFrontEnd::Change::inGroup) ? "+" : "!";
+            calls += (calls.empty() ? "" : " ") + (mark + std::to_string(changed.undoSteps()));
         });
     }
 
     // Runs a script of space-separated operations: "A" a new action of
     // undoer A, "U" undo, "R" redo, "(label" beginGroup, ")" endGroup, "^"
-    // cancelGroup, "M" markClean, "L2" setUndoLimit(2), "G2" goTo(2), "S"
-    // goTo the clean mark, "~A" amendLast(A), "X" clear, "-A" removeUndoer(A).
+    // cancelGroup, "M" markClean, "F" forgetCleanMark, "L2" setUndoLimit(2),
+    // "G2" goTo(2), "S" goTo the clean mark, "~A" amendLast(A), "X" clear,
+    // "-A" removeUndoer(A).
     void run(const std::string& script)
     {
         std::istringstream words(script);
@@ -131,6 +134,8 @@ public:
                 history.cancelGroup();
             } else if (word == "M") {
                 history.markClean();
+            } else if (word == "F") {
+                history.forgetCleanMark();
             } else if (word == "X") {
                 history.clear();
             } else if (first == 'L') {
@@ -144,7 +149,12 @@ public:
                 ASSERT_TRUE(history.cleanSteps().has_value()) << "no saved state to revert to";
                 history.goTo(*history.cleanSteps());
             } else if (first == '-') {
-                history.removeUndoer(&undoer(word[1]));
+                RecordingUndoer& leaving = undoer(word[1]);
+                history.removeUndoer(&leaving);
+                const auto registered = history.registeredUndoers();
+                if (std::find(registered.begin(), registered.end(), &leaving) == registered.end()) {
+                    leaving.undoRecords = leaving.redoRecords = 0; // its records go with it
+                }
             } else {
                 // A model keeps its own strong guarantee: its record goes
                 // again if the history could not take the action.
@@ -186,7 +196,8 @@ public:
     }
 
     // A session: a script, what the undoers and the listener saw ("!n" a
-    // listener call with n steps in effect), and the state it leaves.
+    // listener call with n steps in effect, "+n" one inside a group), and
+    // the state it leaves.
     struct Session {
         const char* script;
         const char* calls;
