@@ -5,13 +5,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <utility>
 
 #include "undo/ProcessWide.h"
 
 UNDO_PROCESS_WIDE UndoFrontEnd undoFrontEnd;
+
+// UNDO_WHOLE keeps the steps of an undo or a redo in the one frame of the
+// operation, where the compiler would otherwise call each of them; UNDO_RARELY
+// keeps a rare step (growing storage) out of it.
+#if defined(__GNUC__)
+#define UNDO_WHOLE [[gnu::always_inline]] inline
+#define UNDO_RARELY [[gnu::noinline]]
+#else
+#define UNDO_WHOLE inline
+#define UNDO_RARELY
+#endif
 
 namespace undo_detail {
 
@@ -41,12 +51,6 @@ void HistorySide::release() noexcept
     std::vector<Undo*>().swap(entries);
     std::vector<Group>().swap(groups);
     discard();
-}
-
-void HistorySide::addGroup(std::size_t lowest, std::size_t count, SharedLabel&& label)
-{
-    groups.emplace_back(lowest, count, groupedEntries + groupedForgotten, std::move(label));
-    groupedEntries += count;
 }
 
 std::pair<std::size_t, std::size_t> HistorySide::topSteps(std::size_t count) const noexcept
@@ -182,12 +186,18 @@ HistorySide::Removal HistorySide::remove(const Undo* undoer, Range between) noex
 }
 
 // Makes room for `count` more elements, growing geometrically so that
-// appending stays amortised O(1).
+// appending stays amortised O(1). The check is inline, the growth is not.
 template <typename Element>
-void reserveFor(std::vector<Element>& list, std::size_t count)
+UNDO_RARELY void grow(std::vector<Element>& list, std::size_t count)
 {
-    if (list.capacity() - list.size() < count) {
-        list.reserve(list.size() + std::max(count, list.capacity()));
+    list.reserve(list.size() + std::max(count, list.capacity()));
+}
+
+template <typename Element>
+inline void reserveFor(std::vector<Element>& list, std::size_t count)
+{
+    if (list.capacity() - list.size() < count) [[unlikely]] {
+        grow(list, count);
     }
 }
 
@@ -299,7 +309,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     // Moves the step on top of `from` (a group or one entry) to `to`.
     // REQUIRES: from.size() != 0
     template <Direction direction>
-    static void takeStep(UndoFrontEnd& history, Side& from, Side& to)
+    UNDO_WHOLE static void takeStep(UndoFrontEnd& history, Side& from, Side& to)
     {
         ++history.revision;
         if (from.topGroup() != nullptr) {
@@ -309,35 +319,30 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         }
     }
 
-    // Moves the group on top of `from` to `to`. Its record and its entries
-    // are put on `to` first, so that all the room is made before any call,
-    // and `from` gives its entries up after the calls. If a call throws, the
-    // entries already moved stay a group of the same label on `to`, the
-    // others on `from`.
+    // Moves the group on top of `from` to `to`, entry by entry around the
+    // undoers' calls. Its record is built on `to` first, so that all the room
+    // is made before any call. If a call throws, the entries already moved
+    // stay a group of the same label on `to`, the others on `from`.
     template <Direction direction>
-    static void moveGroup(UndoFrontEnd& history, Side& from, Side& to)
+    UNDO_WHOLE static void moveGroup(UndoFrontEnd& history, Side& from, Side& to)
     {
         Group& group = from.groups.back();
         const std::size_t size = group.size;
         undo_detail::reserveFor(to.entries, size);
         to.addGroup(to.end(), size, std::move(group.label));
-        const auto top = from.entries.end();
-        to.entries.insert(to.entries.end(),
-            std::make_reverse_iterator(top),
-            std::make_reverse_iterator(top - static_cast<std::ptrdiff_t>(size)));
-        Undo* const* const called = to.entries.data() + (to.entries.size() - size);
-        const unsigned calm = history.mode;
+        const unsigned calm = history.mode; // plain stores around the calls, as in moveLast
         std::size_t moved = 0;
         try {
             history.mode = calm | busy;
             for (; moved < size; ++moved) {
-                Undo& undoer = *called[moved];
-                perform<direction>(undoer);
+                Undo* undoer = from.entries.back();
+                to.entries.push_back(undoer); // never grows: room was made
+                perform<direction>(*undoer);
+                from.entries.pop_back();
             }
         } catch (...) {
             history.mode = calm;
-            to.entries.erase(to.entries.end() - static_cast<std::ptrdiff_t>(size - moved), to.entries.end());
-            from.entries.erase(from.entries.end() - static_cast<std::ptrdiff_t>(moved), from.entries.end());
+            to.entries.pop_back();
             Group& split = to.groups.back();
             group.size -= moved;
             from.groupedEntries -= moved;
@@ -352,7 +357,6 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
             throw;
         }
         history.mode = calm;
-        from.entries.erase(top - static_cast<std::ptrdiff_t>(size), top);
         from.groupedEntries -= size;
         from.groups.pop_back();
     }
@@ -380,7 +384,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     }
 
     template <Direction direction>
-    static void step(UndoFrontEnd& history, Side& from, Side& to)
+    UNDO_WHOLE static void step(UndoFrontEnd& history, Side& from, Side& to)
     {
         if (refuseReentry(history) || refuse(history, !history.openGroups.empty(), "undo or redo with a group open") ||
             from.size() == 0) {

@@ -161,7 +161,11 @@ struct UNDO_FRAMEWORK_EXPORT HistorySide {
     // Records a group of the `count` entries from position `lowest`, the top
     // ones or those about to be appended. Throws only `bad_alloc`, with
     // nothing changed and `label` kept.
-    void addGroup(std::size_t lowest, std::size_t count, SharedLabel&& label);
+    void addGroup(std::size_t lowest, std::size_t count, SharedLabel&& label)
+    {
+        groups.emplace_back(lowest, count, groupedEntries + groupedForgotten, std::move(label));
+        groupedEntries += count;
+    }
     // Entries and groups of the `count` steps on top.
     // REQUIRES: count <= steps()
     [[nodiscard]] std::pair<std::size_t, std::size_t> topSteps(std::size_t count) const noexcept;
