@@ -274,7 +274,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         return refuse(history, (history.mode & busy) != 0, reentry);
     }
 
-    // Actions recorded by the open groups so far, and by the innermost.
+    // Actions recorded by the open groups so far.
     static std::size_t openActions(const UndoFrontEnd& history) noexcept
     {
         return history.openGroups.empty() ? 0 : history.undoList.end() - history.openGroups.front();
@@ -285,10 +285,15 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         return {history.isClean(), history.cleanPosition != unreachable};
     }
 
-    static Changes cleanChangeSince(const UndoFrontEnd& history, CleanState before) noexcept
+    // Reports `changes`, with `cleanChanged` if the mark changed since
+    // `before`: `isClean()` differs, or the mark became unreachable.
+    static void report(UndoFrontEnd& history, Changes changes, CleanState before) noexcept
     {
         const bool lost = before.reachable && history.cleanPosition == unreachable;
-        return history.isClean() != before.clean || lost ? Changes{Change::cleanChanged} : Changes{};
+        if (history.isClean() != before.clean || lost) {
+            changes.add(Change::cleanChanged);
+        }
+        report(history, changes);
     }
 
     static void report(UndoFrontEnd& history, Changes changes) noexcept
@@ -376,11 +381,11 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
             }
         } catch (...) {
             if (to.size() != moved) {
-                report(history, Changes(changes).add(cleanChangeSince(history, before)));
+                report(history, changes, before);
             }
             throw;
         }
-        report(history, Changes(changes).add(cleanChangeSince(history, before)));
+        report(history, changes, before);
     }
 
     template <Direction direction>
@@ -472,12 +477,10 @@ void UndoFrontEnd::addGenerally(Undo* undoer)
     ++revision;
     if (!openGroups.empty()) {
         pending.add(Change::added);
-        General::report(*this, Changes{Change::added, Change::inGroup}.add(General::cleanChangeSince(*this, before)));
+        General::report(*this, {Change::added, Change::inGroup}, before);
         return;
     }
-    Changes changes{Change::added};
-    changes.add(General::forgetBeyondLimit(*this));
-    General::report(*this, changes.add(General::cleanChangeSince(*this, before)));
+    General::report(*this, Changes{Change::added}.add(General::forgetBeyondLimit(*this)), before);
 }
 
 void UndoFrontEnd::undoGenerally()
@@ -529,7 +532,7 @@ void UndoFrontEnd::endGroup() noexcept
         changes.add(General::forgetBeyondLimit(*this));
     }
     openLabel = Label();
-    General::report(*this, changes.add(General::cleanChangeSince(*this, {openClean, openReachable})));
+    General::report(*this, changes, {openClean, openReachable});
 }
 
 void UndoFrontEnd::cancelGroup()
@@ -541,14 +544,18 @@ void UndoFrontEnd::cancelGroup()
     const std::size_t bottom = openGroups.back();
     const General::CleanState before = General::cleanState(*this);
     bool tookBack = false;
-    // Told while a group stays open: the actions taken back, and their
-    // records discarded.
-    const auto discardTaken = [&] {
+    // The actions taken back go from the undoers' records too; while a group
+    // stays open, the listener hears it.
+    const auto discardTaken = [&](bool stillOpen) {
+        if (!tookBack) {
+            return;
+        }
         clearEveryRedo();
         pending.add(Change::cancelled);
         ++revision;
-        General::report(
-            *this, Changes{Change::cancelled, Change::inGroup}.add(General::cleanChangeSince(*this, before)));
+        if (stillOpen) {
+            General::report(*this, {Change::cancelled, Change::inGroup}, before);
+        }
     };
     const unsigned calm = mode;
     try {
@@ -560,32 +567,21 @@ void UndoFrontEnd::cancelGroup()
         }
     } catch (...) {
         mode = calm;
-        if (tookBack) {
-            discardTaken(); // the group stays open
-        }
+        discardTaken(true); // the group stays open
         throw;
     }
     mode = calm;
     openGroups.pop_back();
+    discardTaken(!openGroups.empty());
     if (!openGroups.empty()) {
-        if (tookBack) {
-            discardTaken();
-        }
         return;
-    }
-    if (tookBack) {
-        clearEveryRedo();
-        ++revision;
     }
     // The outermost group closed with no step of its own: all it did was
     // taken back, bar the redo history its first action discarded.
-    Changes changes;
-    if (tookBack || pending.contains(Change::cancelled)) {
-        changes.add(Change::cancelled);
-    }
+    const Changes changes = pending.contains(Change::cancelled) ? Changes{Change::cancelled} : Changes{};
     pending = {};
     openLabel = Label();
-    General::report(*this, changes.add(General::cleanChangeSince(*this, {openClean, openReachable})));
+    General::report(*this, changes, {openClean, openReachable});
 }
 
 std::size_t UndoFrontEnd::undoSteps() const noexcept
@@ -694,8 +690,7 @@ void UndoFrontEnd::setUndoLimit(std::size_t steps) noexcept
     }
     if (openGroups.empty()) {
         const General::CleanState before = General::cleanState(*this);
-        Changes changes = General::forgetBeyondLimit(*this);
-        General::report(*this, changes.add(General::cleanChangeSince(*this, before)));
+        General::report(*this, General::forgetBeyondLimit(*this), before);
     }
 }
 
@@ -727,7 +722,7 @@ void UndoFrontEnd::amendLast(Undo* undoer) noexcept
         cleanPosition = unreachable;
     }
     ++revision;
-    General::report(*this, Changes{Change::amended}.add(General::cleanChangeSince(*this, before)));
+    General::report(*this, {Change::amended}, before);
 }
 
 void UndoFrontEnd::clear() noexcept
@@ -749,7 +744,7 @@ void UndoFrontEnd::clear() noexcept
     cleanPosition = 0;
     ++revision;
     if (changed) {
-        General::report(*this, Changes{Change::cleared}.add(General::cleanChangeSince(*this, before)));
+        General::report(*this, {Change::cleared}, before);
     }
 }
 
@@ -785,7 +780,7 @@ void UndoFrontEnd::removeUndoer(Undo* undoer) noexcept
     }
     ++revision;
     if (removed != 0) {
-        General::report(*this, Changes{Change::removed}.add(General::cleanChangeSince(*this, before)));
+        General::report(*this, {Change::removed}, before);
     }
 }
 
