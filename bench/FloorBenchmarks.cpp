@@ -228,17 +228,22 @@ void undoRedoGroups(benchmark::State& state)
 }
 
 #define UNDO_DEMO_CONTRACT_BENCHMARK(...) BENCHMARK_TEMPLATE(__VA_ARGS__)->Arg(1'000)->Arg(100'000)
+// A full limit from 10 to 10^6 steps.
+#define UNDO_DEMO_LIMIT_BENCHMARK(...)                                                                                 \
+    BENCHMARK_TEMPLATE(__VA_ARGS__)->Arg(10)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)
 
-UNDO_DEMO_CONTRACT_BENCHMARK(pushAtLimit, UndoFrontEnd, 1);
-UNDO_DEMO_CONTRACT_BENCHMARK(pushAtLimit, ContractFloorHistory, 1);
-UNDO_DEMO_CONTRACT_BENCHMARK(pushAtLimit, UndoFrontEnd, 10);
-UNDO_DEMO_CONTRACT_BENCHMARK(pushAtLimit, ContractFloorHistory, 10);
+UNDO_DEMO_LIMIT_BENCHMARK(pushAtLimit, UndoFrontEnd, 1);
+UNDO_DEMO_LIMIT_BENCHMARK(pushAtLimit, ContractFloorHistory, 1);
+UNDO_DEMO_LIMIT_BENCHMARK(pushAtLimit, UndoFrontEnd, 10);
+UNDO_DEMO_LIMIT_BENCHMARK(pushAtLimit, ContractFloorHistory, 10);
 UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, UndoFrontEnd, 1, true);
 UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, ContractFloorHistory, 1, true);
 UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, UndoFrontEnd, 10, false);
 UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, ContractFloorHistory, 10, false);
 UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, UndoFrontEnd, 10, true);
 UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, ContractFloorHistory, 10, true);
+UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, UndoFrontEnd, 100, true);
+UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, ContractFloorHistory, 100, true);
 
 #define UNDO_DEMO_FLOOR_BENCHMARK(scenario)                                                                            \
     BENCHMARK_TEMPLATE(scenario, UndoFrontEnd)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);                              \

@@ -6,7 +6,8 @@ each history meets the allocator in the same states, and prints for every
 scenario and size the median time per operation of UndoFrontEnd, of
 FloorHistory and of CursorHistory, the ratios to UndoFrontEnd's, and
 UndoFrontEnd's time per action with the actions in groups of ten; then a full
-limit and grouped steps against ContractFloorHistory, the same way.
+limit and grouped steps against ContractFloorHistory, and an editor's
+gestures against GestureFloor, the same way.
 
 Usage: floor_ratios.py [--build build/release] [--repetitions 15]
 Build first: cmake --preset release && cmake --build --preset release"""
@@ -60,6 +61,17 @@ def main():
         base = contract[name.replace("<UndoFrontEnd", "<ContractFloorHistory")]
         benchmark, size = re.match(r"(.*)/(\d+)", name.replace("UndoFrontEnd, ", "")).groups()
         print(f"{benchmark:34} {int(size):7} {ours:12.2f} {base:9.2f} {ours / base:15.3f}")
+
+    # An editor's gestures against GestureFloor (GestureBenchmarks.cpp).
+    gestures = medians("^(pushListening|undoRedoListening|amendLast|drag|goTo|stepLabels|cleanSteps|removeUndoer)<")
+    print(f"\n{'gesture':34} {'size':>7} {'front end ns':>12} {'floor ns':>9} {'front end/floor':>15}")
+    for name, ours in gestures.items():
+        if "<UndoFrontEnd" not in name:
+            continue
+        base = gestures[name.replace("<UndoFrontEnd", "<GestureFloor")]
+        gesture, size = re.match(r"([^/]*)/(\d+)", name.replace("UndoFrontEnd, ", "").replace("<UndoFrontEnd>", "")).groups()
+        print(f"{gesture:34} {int(size):7} {ours:12.2f} {base:9.2f} {ours / base:15.3f}")
+
 
 if __name__ == "__main__":
     main()

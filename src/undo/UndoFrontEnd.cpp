@@ -145,39 +145,40 @@ std::size_t HistorySide::stepsBelow(std::size_t position) const noexcept
 HistorySide::Removal HistorySide::remove(const Undo* undoer, Range between) noexcept
 {
     Removal removal;
-    std::size_t kept = 0;          // entries kept so far: the next one's new position
-    std::size_t keptGroups = 0;    // groups kept so far
-    std::size_t groupedKept = 0;   // grouped entries kept so far
-    std::size_t next = deadGroups; // the next group to reach
-    std::size_t keptInGroup = 0;
-    std::size_t groupBottom = 0;
-    for (std::size_t i = dead; i < entries.size(); ++i) {
-        const std::size_t at = origin + i;
-        if (next < groups.size() && groups[next].bottom == at) {
-            groupBottom = kept;
-            keptInGroup = 0;
-        }
-        const bool grouped = next < groups.size() && groups[next].bottom <= at;
-        if (entries[i] == undoer) {
+    // Keeps the entries [part.low, part.high) that are not `undoer`'s, from
+    // `kept` on; returns where the next one goes.
+    const auto sweep = [&](Range part, std::size_t kept) {
+        for (std::size_t i = part.low; i < part.high; ++i) {
+            if (entries[i] != undoer) {
+                entries[kept++] = entries[i];
+                continue;
+            }
+            const std::size_t at = origin + i;
             ++removal.removed;
             removal.below += at < between.low ? 1 : 0;
             removal.within = removal.within || (between.low <= at && at < between.high);
-        } else {
-            entries[kept++] = entries[i];
-            keptInGroup += grouped ? 1 : 0;
         }
-        if (grouped && at + 1 == groups[next].bottom + groups[next].size) {
-            if (keptInGroup != 0) {
-                Group& group = groups[keptGroups++];
-                group.label = std::move(groups[next].label);
-                group.bottom = groupBottom;
-                group.size = keptInGroup;
-                group.groupedBelow = groupedKept;
-                groupedKept += keptInGroup;
-            }
-            ++next;
+        return kept;
+    };
+    std::size_t kept = 0; // entries kept so far
+    std::size_t keptGroups = 0;
+    std::size_t groupedKept = 0;
+    std::size_t next = dead; // the first entry not yet swept
+    for (std::size_t g = deadGroups; g < groups.size(); ++g) {
+        const std::size_t start = groups[g].bottom - origin;
+        const std::size_t keptBelow = sweep({next, start}, kept); // the ungrouped entries below the group
+        next = start + groups[g].size;
+        kept = sweep({start, next}, keptBelow);
+        if (kept != keptBelow) {
+            Group& group = groups[keptGroups++];
+            group.label = std::move(groups[g].label);
+            group.bottom = keptBelow;
+            group.size = kept - keptBelow;
+            group.groupedBelow = groupedKept;
+            groupedKept += group.size;
         }
     }
+    kept = sweep({next, entries.size()}, kept);
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
     groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(keptGroups), groups.end());
     dead = deadGroups = origin = droppedGroups = groupedForgotten = 0;
@@ -503,7 +504,10 @@ void UndoFrontEnd::beginGroup(std::string_view label)
         return;
     }
     // Everything that can throw comes first; endGroup then needs no memory.
-    Label made(label);
+    // A gesture repeated (a drag after a drag) shares its label with the
+    // last group's rather than allocating it again.
+    const bool again = !undoList.groups.empty() && undoList.groups.back().label.view() == label;
+    Label made = again ? undoList.groups.back().label : Label(label);
     undo_detail::reserveFor(undoList.groups, 1);
     openGroups.push_back(undoList.end());
     openLabel = std::move(made);
@@ -654,16 +658,8 @@ void UndoFrontEnd::forgetCleanMark() noexcept
     }
 }
 
-std::optional<std::size_t> UndoFrontEnd::cleanSteps() const noexcept
+std::size_t UndoFrontEnd::findCleanSteps() const noexcept
 {
-    if (cleanPosition == unreachable) {
-        return std::nullopt;
-    }
-    // Only the general paths move groups, and each advances `revision`.
-    const bool remembered = (mode & general) != 0;
-    if (remembered && cleanRevision == revision) {
-        return cleanStepsSeen;
-    }
     std::size_t steps = 0;
     if (cleanPosition <= undoList.end()) {
         steps = undoList.stepsBelow(cleanPosition);
@@ -672,7 +668,8 @@ std::optional<std::size_t> UndoFrontEnd::cleanSteps() const noexcept
         const std::size_t below = redoList.stepsBelow(redoList.end() - (cleanPosition - undoList.end()));
         steps = undoList.steps() + redoList.steps() - below;
     }
-    if (remembered) {
+    // Only the general paths move groups, and each advances `revision`.
+    if ((mode & general) != 0) {
         cleanStepsSeen = steps;
         cleanRevision = revision;
     }

@@ -245,7 +245,13 @@ public:
     // The steps in effect at the clean mark, for `goTo`; empty when the mark
     // cannot be reached. "Revert to saved" is `goTo(*cleanSteps())`. O(1)
     // once asked since the last change; else O(log groups).
-    [[nodiscard]] std::optional<std::size_t> cleanSteps() const noexcept;
+    [[nodiscard]] std::optional<std::size_t> cleanSteps() const noexcept
+    {
+        if (cleanPosition == unreachable) {
+            return std::nullopt;
+        }
+        return cleanRevision == revision ? cleanStepsSeen : findCleanSteps();
+    }
 
     // Keeps at most `steps` steps in effect (0: no limit, the default); steps
     // waiting to be redone are neither counted nor forgotten (the next new
@@ -347,6 +353,7 @@ private:
     void registerLast(Undo* undoer);
     void undoGenerally();
     void redoGenerally();
+    [[nodiscard]] std::size_t findCleanSteps() const noexcept;
 
     // Moves the last entry of `from` to `to` around the undoer's call `perform`.
     template <typename Perform>
@@ -365,7 +372,9 @@ private:
     bool openClean = true;
     bool openReachable = true;
     // The clean mark's steps as `cleanSteps` last found them, at `revision`,
-    // which every general path that moves a step or the mark advances.
+    // which every general path that moves a step or the mark advances; kept
+    // only once the general paths are in use (`cleanRevision` 0 is never
+    // current).
     mutable std::size_t cleanStepsSeen = 0;
     mutable std::size_t cleanRevision = 0;
     std::size_t revision = 1;

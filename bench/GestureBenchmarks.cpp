@@ -1,0 +1,367 @@
+// SPDX-License-Identifier: MIT
+// An editor's gestures, the history against GestureFloor (the least any
+// history can do for each through the same `Undo` interface): a listener on
+// every change, merging, a drag merged in its group and one cancelled, jumps,
+// listing every step's label, the clean mark's step and an undoer leaving
+// with its entries. `bench/floor_ratios.py` reports the ratios.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "FloorHistory.h"
+#include "undo/UndoFrontEnd.h"
+
+namespace {
+
+NoopUndoer first;
+NoopUndoer second;
+
+// Ungrouped steps only, each with its label slot, the clean mark as a stored
+// step count, a re-entry flag set around every call out, and a listener of
+// the same type as the history's: the work each gesture cannot avoid.
+class GestureFloor {
+public:
+    using Listener = std::function<void(const GestureFloor&, UndoFrontEnd::Changes)>;
+
+    void setListener(Listener f) { listener = std::move(f); }
+
+    void addUndo(Undo* undoer)
+    {
+        refuseReentry();
+        undoable.push_back(undoer);
+        registerAndClearRedo(undoers, undoable, undoer);
+        redoable.clear();
+        tell(UndoFrontEnd::Change::added);
+    }
+    void undo() { move(undoable, redoable, true); }
+    void redo() { move(redoable, undoable, false); }
+
+    void beginGroup(std::string_view /*label*/) { openAt = undoable.size(); }
+    void endGroup() { openAt = none; }
+    void cancelGroup()
+    {
+        busy = true;
+        while (undoable.size() > openAt) {
+            undoable.back()->undo();
+            undoable.pop_back();
+        }
+        for (Undo* registered : undoers) {
+            registered->clearRedo();
+        }
+        busy = false;
+        openAt = none;
+    }
+
+    [[nodiscard]] bool canAmend(const Undo* undoer) const
+    {
+        return !undoable.empty() && undoable.back() == undoer && (openAt == none || undoable.size() > openAt);
+    }
+    void amendLast(Undo* /*undoer*/)
+    {
+        if (openAt == none) {
+            busy = true;
+            for (Undo* registered : undoers) {
+                registered->clearRedo();
+            }
+            busy = false;
+            redoable.clear();
+        }
+        tell(UndoFrontEnd::Change::amended);
+    }
+
+    void goTo(std::size_t steps)
+    {
+        reserveFor(redoable, undoable.size() - std::min(steps, undoable.size()));
+        reserveFor(undoable, redoable.size());
+        busy = true;
+        while (undoable.size() > steps) {
+            undoable.back()->undo();
+            redoable.push_back(undoable.back());
+            undoable.pop_back();
+        }
+        while (undoable.size() < steps) {
+            redoable.back()->redo();
+            undoable.push_back(redoable.back());
+            redoable.pop_back();
+        }
+        busy = false;
+        tell(UndoFrontEnd::Change::undone);
+    }
+
+    // A label per step: the cheapest a panel can read.
+    void label(std::size_t step, std::string_view text)
+    {
+        if (labels.size() <= step) {
+            labels.resize(step + 1);
+        }
+        labels[step] = text;
+    }
+    [[nodiscard]] std::string_view stepLabel(std::size_t step) const
+    {
+        return step < labels.size() ? labels[step] : std::string_view();
+    }
+    [[nodiscard]] std::size_t undoSteps() const { return undoable.size(); }
+    [[nodiscard]] std::size_t redoSteps() const { return redoable.size(); }
+
+    void markClean() { clean = undoable.size(); }
+    [[nodiscard]] std::optional<std::size_t> cleanSteps() const { return clean; }
+
+    void removeUndoer(Undo* undoer)
+    {
+        undoable.erase(std::remove(undoable.begin(), undoable.end(), undoer), undoable.end());
+        redoable.erase(std::remove(redoable.begin(), redoable.end(), undoer), redoable.end());
+        undoers.erase(std::remove(undoers.begin(), undoers.end(), undoer), undoers.end());
+        tell(UndoFrontEnd::Change::removed);
+    }
+
+private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    static void reserveFor(std::vector<Undo*>& list, std::size_t count)
+    {
+        if (list.capacity() - list.size() < count) {
+            list.reserve(list.size() + std::max(count, list.capacity()));
+        }
+    }
+
+    void refuseReentry() const
+    {
+        if (busy) {
+            std::abort();
+        }
+    }
+
+    void move(std::vector<Undo*>& from, std::vector<Undo*>& to, bool undoing)
+    {
+        refuseReentry();
+        if (from.empty()) {
+            return;
+        }
+        busy = true;
+        moveLastEntry(from, to, [undoing](Undo& undoer) { undoing ? undoer.undo() : undoer.redo(); });
+        busy = false;
+        tell(undoing ? UndoFrontEnd::Change::undone : UndoFrontEnd::Change::redone);
+    }
+
+    void tell(UndoFrontEnd::Change change)
+    {
+        if (listener) {
+            busy = true;
+            listener(*this, {change});
+            busy = false;
+        }
+    }
+
+    std::vector<Undo*> undoers;
+    std::vector<Undo*> undoable;
+    std::vector<Undo*> redoable;
+    std::vector<std::string_view> labels;
+    std::optional<std::size_t> clean = 0;
+    std::size_t openAt = none;
+    Listener listener;
+    bool busy = false;
+};
+
+std::size_t count(const benchmark::State& state)
+{
+    return static_cast<std::size_t>(state.range(0));
+}
+
+std::size_t heard = 0;
+
+template <typename History>
+void listen(History& history)
+{
+    history.setListener([](const History&, UndoFrontEnd::Changes) { ++heard; });
+}
+
+// N new actions with a listener, from an empty history: per action.
+template <typename History>
+void pushListening(benchmark::State& state)
+{
+    for (auto _ : state) {
+        History history;
+        listen(history);
+        for (std::size_t i = 0; i < count(state); ++i) {
+            history.addUndo(i % 2 == 0 ? &first : &second);
+        }
+        benchmark::DoNotOptimize(&history);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Every action of N undone, then redone, with a listener: per undo or redo.
+template <typename History>
+void undoRedoListening(benchmark::State& state)
+{
+    History history;
+    listen(history);
+    for (std::size_t i = 0; i < count(state); ++i) {
+        history.addUndo(i % 2 == 0 ? &first : &second);
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < count(state); ++i) {
+            history.undo();
+        }
+        for (std::size_t i = 0; i < count(state); ++i) {
+            history.redo();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
+}
+
+// Typing merged into the last step, with a listener: per amendLast.
+template <typename History>
+void amendLast(benchmark::State& state)
+{
+    History history;
+    history.addUndo(&second);
+    history.addUndo(&first);
+    listen(history);
+    for (auto _ : state) {
+        if (history.canAmend(&first)) {
+            history.amendLast(&first);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// A drag of ten motions merged into its group, with a listener: per drag,
+// ending it or, with `cancelled`, cancelling it.
+template <typename History, bool cancelled>
+void drag(benchmark::State& state)
+{
+    History history;
+    listen(history);
+    for (auto _ : state) {
+        history.beginGroup("Move shape");
+        history.addUndo(&first);
+        for (int motion = 1; motion < 10; ++motion) {
+            if (history.canAmend(&first)) {
+                history.amendLast(&first);
+            }
+        }
+        if constexpr (cancelled) {
+            history.cancelGroup();
+        } else {
+            history.endGroup();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Back and forth by N steps in a history of 10^4, with a listener: per step
+// moved.
+template <typename History>
+void goTo(benchmark::State& state)
+{
+    History history;
+    listen(history);
+    for (std::size_t i = 0; i < 10'000; ++i) {
+        history.addUndo(i % 2 == 0 ? &first : &second);
+    }
+    for (auto _ : state) {
+        history.goTo(10'000 - count(state));
+        history.goTo(10'000);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
+}
+
+// Every step's label listed in order, as a history panel does, over N steps,
+// a third of them labelled groups, half of them waiting to be redone: per
+// step.
+template <typename History>
+void stepLabels(benchmark::State& state)
+{
+    History history;
+    for (std::size_t i = 0; i < count(state); ++i) {
+        if (i % 3 == 0) {
+            history.beginGroup("Move shape");
+            history.addUndo(&first);
+            history.endGroup();
+            if constexpr (std::is_same_v<History, GestureFloor>) {
+                history.label(i, "Move shape");
+            }
+        } else {
+            history.addUndo(i % 2 == 0 ? &first : &second);
+        }
+    }
+    history.goTo(count(state) / 2);
+    for (auto _ : state) {
+        std::size_t characters = 0;
+        for (std::size_t step = 0; step < history.undoSteps() + history.redoSteps(); ++step) {
+            characters += history.stepLabel(step).size();
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The clean mark's step asked for, in a history of groups: per call.
+template <typename History>
+void cleanSteps(benchmark::State& state)
+{
+    History history;
+    for (std::size_t i = 0; i < 1'000; ++i) {
+        history.beginGroup("Move shape");
+        history.addUndo(&first);
+        history.addUndo(&second);
+        history.endGroup();
+        if (i == 500) {
+            history.markClean();
+        }
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(history.cleanSteps());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// One of two undoers leaving a history of N interleaved entries: per entry.
+template <typename History>
+void removeUndoer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        History history;
+        for (std::size_t i = 0; i < count(state); ++i) {
+            history.addUndo(i % 2 == 0 ? &first : &second);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        history.removeUndoer(&second);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        benchmark::DoNotOptimize(&history);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+#define UNDO_DEMO_GESTURE_BENCHMARK(scenario, ...)                                                                     \
+    BENCHMARK_TEMPLATE(scenario, UndoFrontEnd) __VA_ARGS__;                                                            \
+    BENCHMARK_TEMPLATE(scenario, GestureFloor) __VA_ARGS__
+
+UNDO_DEMO_GESTURE_BENCHMARK(pushListening, ->Arg(1'000)->Arg(100'000));
+UNDO_DEMO_GESTURE_BENCHMARK(undoRedoListening, ->Arg(1'000)->Arg(100'000));
+UNDO_DEMO_GESTURE_BENCHMARK(amendLast, ->Arg(1));
+BENCHMARK_TEMPLATE(drag, UndoFrontEnd, false)->Arg(1);
+BENCHMARK_TEMPLATE(drag, GestureFloor, false)->Arg(1);
+BENCHMARK_TEMPLATE(drag, UndoFrontEnd, true)->Arg(1);
+BENCHMARK_TEMPLATE(drag, GestureFloor, true)->Arg(1);
+UNDO_DEMO_GESTURE_BENCHMARK(goTo, ->Arg(1)->Arg(100)->Arg(10'000));
+UNDO_DEMO_GESTURE_BENCHMARK(stepLabels, ->Arg(1'000)->Arg(100'000));
+UNDO_DEMO_GESTURE_BENCHMARK(cleanSteps, ->Arg(1));
+UNDO_DEMO_GESTURE_BENCHMARK(removeUndoer, ->Arg(1'000)->Arg(100'000)->UseManualTime());
+
+} // namespace
