@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -25,9 +27,10 @@ namespace {
 NoopUndoer first;
 NoopUndoer second;
 
-// Ungrouped steps only, each with its label slot, the clean mark as a stored
-// step count, a re-entry flag set around every call out, and a listener of
-// the same type as the history's: the work each gesture cannot avoid.
+// Group records kept but never undone as groups, a label slot per step, the
+// clean mark as a stored step count, a re-entry flag set around every call
+// out, and a listener of the same type as the history's: the work each
+// gesture cannot avoid.
 class GestureFloor {
 public:
     using Listener = std::function<void(const GestureFloor&, UndoFrontEnd::Changes)>;
@@ -45,8 +48,26 @@ public:
     void undo() { move(undoable, redoable, true); }
     void redo() { move(redoable, undoable, false); }
 
-    void beginGroup(std::string_view /*label*/) { openAt = undoable.size(); }
-    void endGroup() { openAt = none; }
+    // A group keeps a record with its label, shared with the group before
+    // when it is the same.
+    void beginGroup(std::string_view text)
+    {
+        if (groups.capacity() == groups.size()) {
+            groups.reserve(2 * groups.size() + 1);
+        }
+        if (groups.empty() || *groups.back().label != text) {
+            openLabel = std::make_shared<const std::string>(text);
+        }
+        openAt = undoable.size();
+    }
+    void endGroup()
+    {
+        if (undoable.size() != openAt) {
+            groups.push_back(Group{openAt, undoable.size() - openAt, openLabel});
+            tell(UndoFrontEnd::Change::added);
+        }
+        openAt = none;
+    }
     void cancelGroup()
     {
         busy = true;
@@ -164,6 +185,15 @@ private:
     std::vector<Undo*> undoers;
     std::vector<Undo*> undoable;
     std::vector<Undo*> redoable;
+    // Written, never read: the record is the cost a history pays.
+    struct Group {
+        // cppcheck-suppress unusedStructMember
+        std::size_t bottom;
+        std::size_t size;
+        std::shared_ptr<const std::string> label;
+    };
+    std::vector<Group> groups;
+    std::shared_ptr<const std::string> openLabel;
     std::vector<std::string_view> labels;
     std::optional<std::size_t> clean = 0;
     std::size_t openAt = none;

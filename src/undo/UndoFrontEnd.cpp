@@ -691,18 +691,6 @@ void UndoFrontEnd::setUndoLimit(std::size_t steps) noexcept
     }
 }
 
-bool UndoFrontEnd::canAmend(const Undo* undoer) const noexcept
-{
-    if (undoList.size() == 0 || undoList.entries.back() != undoer || isClean()) {
-        return false;
-    }
-    if (!openGroups.empty()) {
-        return undoList.end() > openGroups.back();
-    }
-    const undo_detail::Group* top = undoList.topGroup();
-    return top == nullptr || top->size == 1;
-}
-
 void UndoFrontEnd::amendLast(Undo* undoer) noexcept
 {
     if (General::refuseReentry(*this) || General::refuse(*this, !canAmend(undoer), "amendLast without canAmend")) {

@@ -276,7 +276,17 @@ public:
     // With a group open: the innermost open group has recorded an action and
     // its most recent one is `undoer`'s, so that a drag inside a group that
     // can still be cancelled keeps one record.
-    [[nodiscard]] bool canAmend(const Undo* undoer) const noexcept;
+    [[nodiscard]] bool canAmend(const Undo* undoer) const noexcept
+    {
+        if (undoList.size() == 0 || undoList.entries.back() != undoer || isClean()) {
+            return false;
+        }
+        if (!openGroups.empty()) {
+            return undoList.end() > openGroups.back();
+        }
+        const undo_detail::Group* top = undoList.topGroup();
+        return top == nullptr || top->size == 1;
+    }
 
     // Records that `undoer` changed its most recent action in place and keeps
     // the step and its label. With no group open it discards the redo history
