@@ -29,6 +29,15 @@
 //   ready and costs at most about a hundred calls a second, far below 1% of
 //   a core.
 // Interrupted calls are retried.
+//
+// While standard input waits, standard output is watched (see
+// `DescriptorSource::standardInput`): the read waits in `poll` on both, with
+// no timeout, and ends the input once the output reports a hang-up, or an
+// error where that can only mean a pipe without a reader. Input already there
+// is read with one `poll` before it; a wake of the output that says neither
+// is slept on as above. A read of no bytes from a terminal in non-canonical
+// mode with MIN 0 is no input yet, not its end: it is waited on as "would
+// block" is. A hung-up terminal still ends the input.
 
 // Writes to an open descriptor; a `ByteSink` target.
 // Intentionally copyable: it refers to the descriptor, it does not own it. A
@@ -62,19 +71,33 @@ private:
 // Intentionally copyable: it refers to the descriptor, it does not own it.
 class DescriptorSource {
 public:
-    // The process's standard input.
+    // The process's standard input. Where standard output can report that
+    // it can no longer be written (a pipe, a socket, a terminal) and reads
+    // can wait, standard output is watched while a read waits.
     static DescriptorSource standardInput();
 
+    // Watches nothing.
     // REQUIRES: `open` is an open descriptor and stays open while this object
     // or a copy of it is used.
     explicit DescriptorSource(int open) : descriptor(open) {}
 
     // Reads what is there, up to the size of `block`, waiting for input when
     // none is. Returns how many bytes were read, or 0 at the end of the input
-    // and on an error, which ends the input just the same.
+    // and on an error, which ends the input just the same, and once the
+    // watched output reports that it can no longer be written.
     // REQUIRES: `block` is not empty.
     [[nodiscard]] std::size_t read(std::span<char> block) const;
 
 private:
+    // The output watched while waiting (-1: none); a pipe's error means its
+    // reader has gone.
+    struct Watched {
+        int descriptor = -1;
+        bool isPipe = false;
+    };
+
+    DescriptorSource(int open, Watched watched) : descriptor(open), output(watched) {}
+
     int descriptor;
+    Watched output;
 };

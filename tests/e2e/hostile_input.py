@@ -10,6 +10,7 @@ import os
 import pty
 import random
 import resource
+import select
 import socket
 import subprocess
 import sys
@@ -533,13 +534,120 @@ def disk_fills_and_frees(program):
         sys.exit(f"{len(written)} bytes written of {len(expected)}: not a proper prefix of the output")
 
 
+# Ends noticed while the program waits for input that is not coming: the
+# output reports that it can no longer be written, and the program ends
+# without waiting for another line.
+
+def idle_input():
+    """A pipe for standard input that stays open and empty: its writing end."""
+    reading, writing = os.pipe()
+    return reading, writing
+
+
+def leaves_while_input_waits(program, output, peer, what):
+    """Runs the program with `output` as its standard output and an input that
+    sends one line and then stays open; once the banner and the listing are
+    out, closes `peer`, the output's other end: the program must end at once."""
+    reading, writing = idle_input()
+    process = subprocess.Popen([program], stdin=reading, stdout=output, stderr=subprocess.PIPE)
+    os.close(reading)
+    os.close(output)
+    os.write(writing, b"5\n")
+    got = b""
+    while got.count(PROMPT) < 2:
+        chunk = os.read(peer, 65536)
+        if not chunk:
+            sys.exit(f"{what}: the output ended after {got!r}")
+        got += chunk
+    time.sleep(0.2)  # the program now waits for its next line
+    os.close(peer)
+    ended_since(process, time.monotonic(), AT_ONCE, what)
+    os.close(writing)
+    expect(listing_tail(got.replace(b"\r\n", b"\n")), PROMPT + number_listing(5) + PROMPT, what)
+
+
+def reader_leaves_while_input_waits(program):
+    # { echo 5; sleep 60; } | undo-demo | head -c 300
+    reading, writing = os.pipe()
+    leaves_while_input_waits(program, writing, reading, "a reader that left while the input waited")
+
+
+def terminal_hangs_up_while_input_waits(program):
+    master, slave = pty.openpty()
+    attributes = termios.tcgetattr(slave)
+    attributes[1] &= ~termios.OPOST  # line feeds shown as written
+    termios.tcsetattr(slave, termios.TCSANOW, attributes)
+    leaves_while_input_waits(program, slave, master, "a terminal that hung up while the input waited")
+
+
+def socket_peer_leaves_while_input_waits(program):
+    own, peer = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
+    leaves_while_input_waits(program, own.detach(), peer.detach(), "a socket peer that left while the input waited")
+
+
+# A terminal in non-canonical mode with MIN = 0: a read that finds nothing
+# typed yet returns no bytes, which is no data, not the end of the input.
+
+def terminal_with_min_zero(program, tenths):
+    """A terminal for both ends, without echo, non-canonical with MIN = 0 and
+    TIME = `tenths`: its user's end and the program."""
+    master, slave = pty.openpty()
+    attributes = termios.tcgetattr(slave)
+    attributes[3] &= ~(termios.ICANON | termios.ECHO)
+    attributes[6][termios.VMIN] = 0
+    attributes[6][termios.VTIME] = tenths
+    termios.tcsetattr(slave, termios.TCSANOW, attributes)
+    process = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=subprocess.PIPE)
+    os.close(slave)
+    return master, process
+
+
+def read_terminal_until(master, got, marker, count, what):
+    deadline = time.monotonic() + 5
+    while got.count(marker) < count:
+        ready, _, _ = select.select([master], [], [], max(0, deadline - time.monotonic()))
+        if not ready:
+            sys.exit(f"{what}: no {marker!r} within 5 s in {bytes(got)!r}")
+        got.extend(os.read(master, 65536))
+
+
+def terminal_min_zero(program):
+    for tenths in (0, 10):
+        what = f"a terminal with MIN 0 and TIME {tenths}"
+        master, process = terminal_with_min_zero(program, tenths)
+        got = bytearray()
+        read_terminal_until(master, got, PROMPT.replace(b"\n", b"\r\n"), 1, what)
+        time.sleep(1.5)  # nothing typed yet, for longer than TIME
+        if process.poll() is not None:
+            sys.exit(f"{what}: the program ended before anything was typed")
+        os.write(master, b"5\n")
+        read_terminal_until(master, got, PROMPT.replace(b"\n", b"\r\n"), 2, what)
+        os.write(master, b"\n")
+        finish(process, what)
+        os.close(master)
+        expect(listing_tail(bytes(got).replace(b"\r\n", b"\n")), PROMPT + number_listing(5) + PROMPT, what)
+
+
+def terminal_min_zero_hangs_up(program):
+    master, process = terminal_with_min_zero(program, 0)
+    got = bytearray()
+    read_terminal_until(master, got, PROMPT.replace(b"\n", b"\r\n"), 1, "a terminal with MIN 0")
+    time.sleep(0.5)
+    if process.poll() is not None:
+        sys.exit("a terminal with MIN 0: the program ended before anything was typed")
+    os.close(master)  # a hang-up still ends the input
+    ended_since(process, time.monotonic(), AT_ONCE, "a terminal with MIN 0 that hung up")
+
+
 CASES = {f.__name__.replace("_", "-"): f for f in (
     endless_nul, endless_line, endless_random, huge_line, every_byte,
     stdin_closed, stdout_closed, stdout_full, stdout_reader_gone,
     stdout_nonblocking, stdin_nonblocking, terminal_nonblocking,
     socket_error_queue, peer_stops_reading, reader_closes_early, file_size_limit,
     reader_leaves_with_lines_buffered, nonblocking_writer_closes_after_idle, reader_leaves_while_output_waits,
-    hung_up_terminal, shared_output_pipe, socket_error_queue_answers, disk_fills_and_frees)}
+    hung_up_terminal, shared_output_pipe, socket_error_queue_answers, disk_fills_and_frees,
+    reader_leaves_while_input_waits, terminal_hangs_up_while_input_waits, socket_peer_leaves_while_input_waits,
+    terminal_min_zero, terminal_min_zero_hangs_up)}
 
 if __name__ == "__main__":
     if sys.argv[1:] == ["--list"]:
