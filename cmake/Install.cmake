@@ -90,6 +90,7 @@ install(TARGETS undoframework EXPORT UndoFramework${variant}Targets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT undo_runtime NAMELINK_COMPONENT undo_development
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT undo_runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/src/undo/Undo.h ${PROJECT_SOURCE_DIR}/src/undo/UndoFrontEnd.h
+        ${PROJECT_SOURCE_DIR}/src/undo/SavedBytes.h
         ${PROJECT_SOURCE_DIR}/src/undo/UndoGroup.h ${PROJECT_SOURCE_DIR}/src/undo/UndoRecords.h
         ${UNDO_FRAMEWORK_EXPORT_HEADER}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/undo COMPONENT undo_development)

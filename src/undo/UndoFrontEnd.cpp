@@ -448,6 +448,21 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
 
 UndoFrontEnd::~UndoFrontEnd() = default;
 
+bool UndoFrontEnd::refuseMisuse(bool misused, std::string_view what) const noexcept
+{
+    return General::refuse(*this, misused, what);
+}
+
+bool UndoFrontEnd::refuseReentry() const noexcept
+{
+    return General::refuseReentry(*this);
+}
+
+void UndoFrontEnd::report(Changes changes) noexcept
+{
+    General::report(*this, changes);
+}
+
 void UndoFrontEnd::registerLast(Undo* undoer)
 {
     try {

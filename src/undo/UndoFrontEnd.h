@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -81,7 +83,11 @@ public:
         cleared,      // `clear` started over
         removed,      // `removeUndoer` took an undoer's entries out
         inGroup,      // beside `added`, `amended` or `cancelled`: a group is still open
+        loaded,       // `load` replaced the whole history
     };
+
+    // Why `load` refused saved bytes; see load.
+    class SavedHistoryError;
 
     // A set of changes.
     class Changes {
@@ -319,6 +325,31 @@ public:
     // REQUIRES: no group is open, not re-entered (else refused).
     void removeUndoer(Undo* undoer) noexcept;
 
+    // The whole history as bytes (docs/saved-history.md), to keep with the
+    // document: the steps in effect and those waiting to be redone, every
+    // group with its label, the clean mark, the limit and the registered
+    // undoers in their order, each undoer written as its index in `given`
+    // (the first, if it is there twice), and `document`, a fingerprint the
+    // application chooses (a hash of the saved text, say) that `load` must
+    // be given again. Registered undoers with no entry that are not in
+    // `given` are left out. Calls no undoer. Throws only `bad_alloc`.
+    // REQUIRES: no group is open; every undoer with an entry is in `given`
+    // (else refused: empty).
+    [[nodiscard]] std::string save(std::span<Undo* const> given, std::string_view document = {}) const;
+
+    // Replaces the whole history with one that `save` wrote, `given[i]`
+    // standing for the undoer saved as index `i`: its steps, groups, labels,
+    // clean mark and limit, and the registered undoers become those saved,
+    // in their order. Calls no undoer: the undoers' own records are loaded
+    // beside it (UndoRecords.h), first. The listener hears `loaded`.
+    // Throws `SavedHistoryError` when `saved` is not a whole, consistent
+    // history in a format this version reads, when `document` is not the
+    // fingerprint saved with it, or when an index lies outside `given` or
+    // stands for a null undoer; throws `bad_alloc`. Either way nothing
+    // changed. What it allocates is bounded by the size of `saved`.
+    // REQUIRES: no group is open, not re-entered (else refused).
+    void load(std::string_view saved, std::span<Undo* const> given, std::string_view document = {});
+
     // Sets the function called, with this history and what changed, after
     // every operation that changed the history, an operation that then threw
     // included (before the exception leaves); the operations above say what
@@ -364,6 +395,11 @@ private:
     void undoGenerally();
     void redoGenerally();
     [[nodiscard]] std::size_t findCleanSteps() const noexcept;
+    // For the paths in other files: reports a misuse and says whether to
+    // refuse the call; tells the listener.
+    [[nodiscard]] bool refuseMisuse(bool misused, std::string_view what) const noexcept;
+    [[nodiscard]] bool refuseReentry() const noexcept;
+    void report(Changes changes) noexcept;
 
     // Moves the last entry of `from` to `to` around the undoer's call `perform`.
     template <typename Perform>
@@ -395,6 +431,22 @@ private:
     std::unique_ptr<Listener> listener;
     MisuseHandler misuseHandler = nullptr;
     unsigned mode = 0;
+};
+
+// Saved bytes that `load` refused: what was wrong, and at which byte.
+class UNDO_FRAMEWORK_EXPORT UndoFrontEnd::SavedHistoryError : public std::runtime_error {
+public:
+    // The message is "`what` at byte `byte`".
+    SavedHistoryError(std::string_view what, std::size_t byte);
+    SavedHistoryError(const SavedHistoryError&) noexcept = default;
+    SavedHistoryError& operator=(const SavedHistoryError&) noexcept = default;
+    ~SavedHistoryError() override;
+
+    // The offset in the saved bytes where they went wrong.
+    [[nodiscard]] std::size_t byte() const noexcept { return at; }
+
+private:
+    std::size_t at;
 };
 
 // The program's one history, ready before any dynamic initialisation and not

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <deque>
+#include <string>
 #include <type_traits>
 #include <utility>
 
+#include "undo/SavedBytes.h"
 #include "undo/UndoFrontEnd.h"
 
 // An undoer's two record stacks, with the moves that `Undo`'s operations make
@@ -65,6 +67,39 @@ public:
         }
     }
 
+    // Appends both record stacks to `out`, to save beside the history: the
+    // undo records, then the redo records, oldest first, each as a string of
+    // its own that `write(SavedWriter&, const Record&)` writes. Throws what
+    // `write` throws and `bad_alloc`, having then appended a part of them.
+    template <typename Write>
+    void save(SavedWriter& out, Write&& write) const
+    {
+        std::string one;
+        SavedWriter recordOut(one);
+        for (const std::deque<Record>* stack : {&undoStack, &redoStack}) {
+            out.number(stack->size());
+            for (const Record& record : *stack) {
+                one.clear();
+                write(recordOut, record);
+                out.bytes(one);
+            }
+        }
+    }
+
+    // Replaces both record stacks with those that `save` wrote, read from
+    // `in`: `read(SavedReader&)` returns one record read from its own string,
+    // which it must read to the end. Throws `UndoFrontEnd::SavedHistoryError`
+    // when the bytes are not such records, and what `read` throws; the
+    // records are then as they were, and `in` is left at an unspecified byte.
+    template <typename Read>
+    void load(SavedReader& in, Read&& read)
+    {
+        std::deque<Record> undoLoaded = loadStack(in, read);
+        std::deque<Record> redoLoaded = loadStack(in, read);
+        undoStack.swap(undoLoaded);
+        redoStack.swap(redoLoaded);
+    }
+
     // The records, oldest first: the newest undo record is the one to amend
     // before `amendLast`.
     [[nodiscard]] std::deque<Record>& undoRecords() noexcept { return undoStack; }
@@ -87,6 +122,19 @@ private:
             throw;
         }
         from.pop_back();
+    }
+
+    // A count of records, each at least the byte of its length.
+    template <typename Read>
+    static std::deque<Record> loadStack(SavedReader& in, Read& read)
+    {
+        std::deque<Record> stack;
+        for (std::size_t left = in.count(); left > 0; --left) {
+            SavedReader one = in.part();
+            stack.push_back(read(one));
+            one.expectEnd();
+        }
+        return stack;
     }
 
     std::deque<Record> undoStack;

@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "undo/UndoFrontEnd.h"
+
+// The bytes of a saved history and of the records saved beside it
+// (docs/saved-history.md): unsigned numbers in LEB128 (seven bits a byte,
+// least significant first, the high bit set on every byte but the last),
+// integers of a fixed width in little-endian order, and byte strings after
+// their length as a number. The same bytes on every platform.
+
+// Appends to a string. Each call throws only `bad_alloc`.
+class SavedWriter {
+public:
+    // REQUIRES: `bytes` outlives this writer.
+    explicit SavedWriter(std::string& bytes) noexcept : out(&bytes) {}
+
+    void number(std::uint64_t value)
+    {
+        std::array<char, 10> encoded{};
+        std::size_t size = 0;
+        for (; value >= 0x80; value >>= 7U) {
+            encoded[size++] = static_cast<char>((value & 0x7FU) | 0x80U);
+        }
+        encoded[size++] = static_cast<char>(value);
+        out->append(encoded.data(), size);
+    }
+
+    template <std::integral Integer>
+    void littleEndian(Integer value)
+    {
+        auto bits = static_cast<std::make_unsigned_t<Integer>>(value);
+        std::array<char, sizeof(Integer)> encoded{};
+        for (char& byte : encoded) {
+            byte = static_cast<char>(bits & 0xFFU);
+            bits = static_cast<std::make_unsigned_t<Integer>>(bits >> 4U >> 4U); // never a shift by the width
+        }
+        out->append(encoded.data(), encoded.size());
+    }
+
+    void bytes(std::string_view text)
+    {
+        number(text.size());
+        out->append(text);
+    }
+
+    [[nodiscard]] std::string& target() const noexcept { return *out; }
+
+private:
+    std::string* out;
+};
+
+// Reads what a `SavedWriter` wrote, never outside `bytes`. Every read that
+// finds something other than what it reads throws
+// `UndoFrontEnd::SavedHistoryError` saying what and at which byte.
+class SavedReader {
+public:
+    // `start`: the offset of `bytes` in the whole file, for the messages.
+    // REQUIRES: the bytes outlive this reader.
+    explicit SavedReader(std::string_view bytes, std::size_t start = 0) noexcept : rest(bytes), at(start) {}
+
+    std::uint64_t number()
+    {
+        std::uint64_t value = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            if (rest.empty()) {
+                fail("a number cut short");
+            }
+            const auto byte = static_cast<unsigned char>(rest.front());
+            if (shift == 63 && byte > 1) {
+                fail("a number beyond 64 bits");
+            }
+            value |= static_cast<std::uint64_t>(byte & 0x7FU) << shift;
+            skip(1);
+            if ((byte & 0x80U) == 0) {
+                return value;
+            }
+        }
+    }
+
+    template <std::integral Integer>
+    Integer littleEndian()
+    {
+        const std::string_view encoded = take(sizeof(Integer), "an integer cut short");
+        std::make_unsigned_t<Integer> bits = 0;
+        for (std::size_t i = sizeof(Integer); i > 0; --i) {
+            bits = static_cast<std::make_unsigned_t<Integer>>(bits << 4U << 4U);
+            bits = static_cast<std::make_unsigned_t<Integer>>(bits | static_cast<unsigned char>(encoded[i - 1]));
+        }
+        return static_cast<Integer>(bits);
+    }
+
+    std::string_view bytes()
+    {
+        const std::uint64_t size = number();
+        if (size > rest.size()) {
+            fail("a string longer than the bytes left");
+        }
+        return take(static_cast<std::size_t>(size), "");
+    }
+
+    // A string as a reader of its own, whose offsets stay those of the file.
+    SavedReader part()
+    {
+        const std::uint64_t size = number();
+        if (size > rest.size()) {
+            fail("a part longer than the bytes left");
+        }
+        const std::size_t start = at;
+        return SavedReader(take(static_cast<std::size_t>(size), ""), start);
+    }
+
+    // A count of items of at least `smallest` bytes each, refused when the
+    // bytes left cannot hold that many: no count read from a file makes its
+    // reader allocate or loop beyond what the file's size calls for.
+    // REQUIRES: smallest >= 1
+    std::size_t count(std::size_t smallest = 1)
+    {
+        const std::size_t countAt = at;
+        const std::uint64_t value = number();
+        if (value > rest.size() / smallest) {
+            at = countAt;
+            fail("a count larger than the bytes left can hold");
+        }
+        return static_cast<std::size_t>(value);
+    }
+
+    // Throws if anything is left unread.
+    void expectEnd() const
+    {
+        if (!rest.empty()) {
+            fail("bytes left over");
+        }
+    }
+
+    [[nodiscard]] bool atEnd() const noexcept { return rest.empty(); }
+    [[nodiscard]] std::size_t offset() const noexcept { return at; }
+    [[nodiscard]] std::string_view left() const noexcept { return rest; }
+
+    // Throws `UndoFrontEnd::SavedHistoryError`: "`what` at byte N".
+    [[noreturn]] void fail(std::string_view what) const { throw UndoFrontEnd::SavedHistoryError(what, at); }
+
+private:
+    std::string_view take(std::size_t size, std::string_view cutShort)
+    {
+        if (size > rest.size()) {
+            fail(cutShort);
+        }
+        const std::string_view taken = rest.substr(0, size);
+        skip(size);
+        return taken;
+    }
+
+    void skip(std::size_t size) noexcept
+    {
+        rest.remove_prefix(size);
+        at += size;
+    }
+
+    std::string_view rest;
+    std::size_t at;
+};

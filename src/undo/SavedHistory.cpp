@@ -1,0 +1,411 @@
+// SPDX-License-Identifier: MIT
+// A history saved as bytes and loaded again: the layout is docs/saved-history.md.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "undo/SavedBytes.h"
+#include "undo/UndoFrontEnd.h"
+
+namespace {
+
+constexpr std::string_view magic("\x89UNDO\r\n\x1A", 8);
+constexpr std::uint64_t formatVersion = 1;
+constexpr std::size_t checksumSize = 4;
+// A label field: the group shares the label of the group written before it,
+// or a label of its own follows.
+constexpr std::uint64_t sameLabel = 0;
+constexpr std::uint64_t newLabel = 1;
+
+using ChecksumTables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+// The tables of CRC-32C (Castagnoli, reflected), eight bytes a step.
+constexpr ChecksumTables makeChecksumTables() noexcept
+{
+    ChecksumTables made{};
+    for (std::uint32_t byte = 0; byte < 256; ++byte) {
+        std::uint32_t crc = byte;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1U) ^ ((crc & 1U) != 0 ? 0x82F63B78U : 0U);
+        }
+        made[0][byte] = crc;
+    }
+    for (std::size_t t = 1; t < made.size(); ++t) {
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            const std::uint32_t before = made[t - 1][byte];
+            made[t][byte] = (before >> 8U) ^ made[0][before & 0xFFU];
+        }
+    }
+    return made;
+}
+
+constexpr ChecksumTables checksumTables = makeChecksumTables();
+
+std::uint32_t littleEndianWord(const char* bytes) noexcept
+{
+    std::uint32_t value = 0;
+    for (unsigned i = 4; i > 0; --i) {
+        value = (value << 8U) | static_cast<unsigned char>(bytes[i - 1]);
+    }
+    return value;
+}
+
+// CRC-32C of `bytes`: it finds every change of up to 32 bits in a row, so
+// every byte changed on its own.
+std::uint32_t checksumOf(std::string_view bytes) noexcept
+{
+    const ChecksumTables& table = checksumTables;
+    std::uint32_t crc = 0xFFFFFFFFU;
+    const char* next = bytes.data();
+    std::size_t left = bytes.size();
+    for (; left >= 8; left -= 8, next += 8) {
+        const std::uint32_t low = crc ^ littleEndianWord(next);
+        const std::uint32_t high = littleEndianWord(next + 4);
+        crc = table[7][low & 0xFFU] ^ table[6][(low >> 8U) & 0xFFU] ^ table[5][(low >> 16U) & 0xFFU] ^
+              table[4][low >> 24U] ^ table[3][high & 0xFFU] ^ table[2][(high >> 8U) & 0xFFU] ^
+              table[1][(high >> 16U) & 0xFFU] ^ table[0][high >> 24U];
+    }
+    for (; left > 0; --left, ++next) {
+        crc = table[0][(crc ^ static_cast<unsigned char>(*next)) & 0xFFU] ^ (crc >> 8U);
+    }
+    return ~crc;
+}
+
+std::size_t numberSize(std::uint64_t value) noexcept
+{
+    std::size_t size = 1;
+    for (; value >= 0x80; value >>= 7U) {
+        ++size;
+    }
+    return size;
+}
+
+// Writes `value` at `at` as a SavedWriter number; returns the byte after it.
+char* putNumber(char* at, std::uint64_t value) noexcept
+{
+    for (; value >= 0x80; value >>= 7U) {
+        *at++ = static_cast<char>((value & 0x7FU) | 0x80U);
+    }
+    *at++ = static_cast<char>(value);
+    return at;
+}
+
+// Each undoer's index among those given to `save`, the first where it is
+// there twice, found in O(log n), and at once when it is the last one asked.
+class UndoerIndex {
+public:
+    explicit UndoerIndex(std::span<Undo* const> undoers)
+    {
+        byUndoer.reserve(undoers.size());
+        for (std::size_t i = 0; i < undoers.size(); ++i) {
+            byUndoer.emplace_back(undoers[i], i);
+        }
+        std::sort(byUndoer.begin(), byUndoer.end());
+    }
+
+    // The index of `undoer`, or `none`.
+    std::size_t find(const Undo* undoer) noexcept
+    {
+        if (undoer == last) {
+            return lastIndex;
+        }
+        const auto at = std::lower_bound(byUndoer.begin(), byUndoer.end(), std::pair(undoer, std::size_t{0}));
+        if (at == byUndoer.end() || at->first != undoer) {
+            return none;
+        }
+        last = undoer;
+        lastIndex = at->second;
+        return lastIndex;
+    }
+
+    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+private:
+    std::vector<std::pair<const Undo*, std::size_t>> byUndoer;
+    const Undo* last = nullptr;
+    std::size_t lastIndex = none;
+};
+
+} // namespace
+
+UndoFrontEnd::SavedHistoryError::SavedHistoryError(std::string_view what, std::size_t byte)
+    : std::runtime_error(std::string(what) + " at byte " + std::to_string(byte)), at(byte)
+{
+}
+
+UndoFrontEnd::SavedHistoryError::~SavedHistoryError() = default;
+
+std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view document) const
+{
+    if (refuseMisuse(!openGroups.empty(), "save with a group open")) {
+        return {};
+    }
+    UndoerIndex index(given);
+    std::vector<std::size_t> registered;
+    registered.reserve(undoers.size());
+    for (const Undo* undoer : undoers) {
+        if (const std::size_t at = index.find(undoer); at != UndoerIndex::none) {
+            registered.push_back(at);
+        }
+    }
+    // The most every part can take, so that the entries are written in place.
+    constexpr std::size_t number = 10; // the longest number
+    constexpr std::size_t groupRecord = 3 * number + 1;
+    const std::size_t widest = numberSize(given.size());
+    std::size_t labels = 0;
+    for (const Side* side : {&undoList, &redoList}) {
+        for (std::size_t g = side->deadGroups; g < side->groups.size(); ++g) {
+            labels += side->groups[g].label.view().size();
+        }
+    }
+    const std::size_t most = magic.size() + 3 * number + document.size() + registered.size() * widest + 4 * number +
+                             (undoList.size() + redoList.size()) * widest +
+                             (undoList.liveGroups() + redoList.liveGroups()) * groupRecord + labels + checksumSize;
+    std::string saved;
+    saved.reserve(most);
+    SavedWriter out(saved);
+    saved.append(magic);
+    out.number(formatVersion);
+    out.bytes(document);
+    out.number(registered.size());
+    for (const std::size_t at : registered) {
+        out.number(at);
+    }
+    out.number(stepLimit);
+    bool labelled = false; // a label was written, for the next group to share
+    std::string_view previousLabel;
+    for (const Side* side : {&undoList, &redoList}) {
+        const std::span<Undo* const> entries = side->live();
+        out.number(entries.size());
+        const std::size_t start = saved.size();
+        saved.resize(start + entries.size() * widest);
+        char* at = saved.data() + start;
+        for (const Undo* undoer : entries) {
+            const std::size_t found = index.find(undoer);
+            if (found == UndoerIndex::none) [[unlikely]] {
+                static_cast<void>(refuseMisuse(true, "save without an undoer that has entries"));
+                return {};
+            }
+            at = putNumber(at, found);
+        }
+        saved.resize(static_cast<std::size_t>(at - saved.data()));
+        out.number(side->liveGroups());
+        std::size_t below = side->bottom(); // the end of the group before
+        for (std::size_t g = side->deadGroups; g < side->groups.size(); ++g) {
+            const undo_detail::Group& group = side->groups[g];
+            out.number(group.bottom - below);
+            out.number(group.size);
+            below = group.bottom + group.size;
+            const std::string_view label = group.label.view();
+            if (labelled && label == previousLabel) {
+                out.number(sameLabel);
+            } else {
+                out.number(newLabel);
+                out.bytes(label);
+            }
+            labelled = true;
+            previousLabel = label;
+        }
+    }
+    // The mark as the entries in effect there, counting on into those that
+    // wait to be redone; 0 when it cannot be reached.
+    out.number(cleanPosition == unreachable ? 0 : cleanPosition - undoList.bottom() + 1);
+    out.littleEndian(checksumOf(saved));
+    return saved;
+}
+
+namespace {
+
+// A history read from saved bytes, not yet in place.
+struct Loaded {
+    std::vector<Undo*> undoers;
+    undo_detail::HistorySide undoSide;
+    undo_detail::HistorySide redoSide;
+    std::size_t cleanPosition = 0;
+    std::size_t stepLimit = 0;
+};
+
+std::size_t toSize(std::uint64_t value, const SavedReader& in)
+{
+    if (value > std::numeric_limits<std::size_t>::max()) {
+        in.fail("a number beyond this platform's sizes");
+    }
+    return static_cast<std::size_t>(value);
+}
+
+// Whether `position` lies between two steps of `side`, not inside a group.
+bool onBoundary(const undo_detail::HistorySide& side, std::size_t position) noexcept
+{
+    const auto above = std::lower_bound(
+        side.groups.begin(), side.groups.end(), position, [](const undo_detail::Group& g, std::size_t p) {
+            return g.bottom < p;
+        });
+    return above == side.groups.begin() || std::prev(above)->bottom + std::prev(above)->size <= position;
+}
+
+class Parser {
+public:
+    Parser(std::span<Undo* const> given, std::string_view saved) : undoers(given), in(saved) {}
+
+    Loaded parse(std::string_view document)
+    {
+        if (in.left().size() < magic.size() || in.left().substr(0, magic.size()) != magic) {
+            in.fail("no saved history (its first bytes are wrong)");
+        }
+        const std::string_view whole = in.left();
+        in = SavedReader(whole.substr(magic.size()), magic.size());
+        const std::uint64_t version = in.number();
+        if (version > formatVersion) {
+            in.fail("a saved history of format version " + std::to_string(version) +
+                    ", newer than this version reads (" + std::to_string(formatVersion) + ")");
+        }
+        if (version == 0) {
+            in.fail("an unknown format version 0");
+        }
+        if (whole.size() < magic.size() + checksumSize || in.left().size() < checksumSize) {
+            SavedReader(whole.substr(whole.size()), whole.size()).fail("a saved history cut short");
+        }
+        const std::size_t body = whole.size() - checksumSize;
+        SavedReader stored(whole.substr(body), body);
+        if (stored.littleEndian<std::uint32_t>() != checksumOf(whole.substr(0, body))) {
+            SavedReader(whole.substr(body), body).fail("a checksum that does not match: the bytes were changed");
+        }
+        in = SavedReader(whole.substr(in.offset(), body - in.offset()), in.offset());
+        const std::size_t fingerprintAt = in.offset();
+        if (in.bytes() != document) {
+            SavedReader({}, fingerprintAt).fail("the saved history of another document");
+        }
+        Loaded loaded;
+        readRegistered(loaded.undoers);
+        loaded.stepLimit = toSize(in.number(), in);
+        readSide(loaded.undoSide);
+        readSide(loaded.redoSide);
+        const std::size_t markAt = in.offset();
+        const std::uint64_t mark = in.number();
+        const std::size_t inEffect = loaded.undoSide.size();
+        const std::size_t toRedo = loaded.redoSide.size();
+        if (mark == 0) {
+            loaded.cleanPosition = std::numeric_limits<std::size_t>::max();
+        } else if (mark - 1 > inEffect + toRedo) {
+            SavedReader({}, markAt).fail("a clean mark beyond the last step");
+        } else {
+            loaded.cleanPosition = static_cast<std::size_t>(mark - 1);
+            const bool between = loaded.cleanPosition <= inEffect
+                                     ? onBoundary(loaded.undoSide, loaded.cleanPosition)
+                                     : onBoundary(loaded.redoSide, toRedo - (loaded.cleanPosition - inEffect));
+            if (!between) {
+                SavedReader({}, markAt).fail("a clean mark inside a group");
+            }
+        }
+        if (loaded.stepLimit != 0 && loaded.undoSide.steps() > loaded.stepLimit) {
+            in.fail("more steps in effect than the limit");
+        }
+        in.expectEnd();
+        return loaded;
+    }
+
+private:
+    // An undoer index: within `undoers`, not null, and registered if it must be.
+    std::size_t readIndex(bool mustBeRegistered)
+    {
+        const std::size_t at = in.offset();
+        const std::uint64_t index = in.number();
+        if (index >= undoers.size()) {
+            SavedReader({}, at).fail(
+                "undoer index " + std::to_string(index) + " outside the " + std::to_string(undoers.size()) + " given");
+        }
+        const auto i = static_cast<std::size_t>(index);
+        if (undoers[i] == nullptr) {
+            SavedReader({}, at).fail("undoer index " + std::to_string(index) + " given as null");
+        }
+        if (mustBeRegistered && registered[i] == 0) {
+            SavedReader({}, at).fail("an entry of an undoer that is not registered");
+        }
+        return i;
+    }
+
+    void readRegistered(std::vector<Undo*>& into)
+    {
+        const std::size_t count = in.count();
+        registered.assign(undoers.size(), 0);
+        into.reserve(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t at = in.offset();
+            const std::size_t i = readIndex(false);
+            if (registered[i] != 0) {
+                SavedReader({}, at).fail("an undoer registered twice");
+            }
+            registered[i] = 1;
+            into.push_back(undoers[i]);
+        }
+        // One undoer given at two indices would be registered twice.
+        std::vector<Undo*> sorted = into;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+            in.fail("one undoer registered at two indices");
+        }
+    }
+
+    void readSide(undo_detail::HistorySide& side)
+    {
+        const std::size_t count = in.count();
+        side.entries.reserve(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            side.entries.push_back(undoers[readIndex(true)]);
+        }
+        const std::size_t groups = in.count(3); // a gap, a size and a label field each
+        side.groups.reserve(groups);
+        std::size_t below = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+            const std::size_t groupAt = in.offset();
+            const std::uint64_t gap = in.number();
+            const std::uint64_t size = in.number();
+            if (gap > count - below || size == 0 || size > count - below - gap) {
+                SavedReader({}, groupAt).fail("a group outside its entries");
+            }
+            const std::size_t bottom = below + static_cast<std::size_t>(gap);
+            below = bottom + static_cast<std::size_t>(size);
+            const std::size_t labelAt = in.offset();
+            const std::uint64_t field = in.number();
+            if (field == newLabel) {
+                label = undo_detail::SharedLabel(in.bytes());
+                labelled = true;
+            } else if (field != sameLabel || !labelled) {
+                SavedReader({}, labelAt).fail("a label field that is neither 0 after a label nor 1");
+            }
+            side.addGroup(bottom, static_cast<std::size_t>(size), undo_detail::SharedLabel(label));
+        }
+    }
+
+    std::span<Undo* const> undoers;
+    SavedReader in;
+    // Which of `undoers` are registered, by index.
+    std::vector<unsigned char> registered;
+    // The label of the group read last, for the next to share.
+    undo_detail::SharedLabel label;
+    bool labelled = false;
+};
+
+} // namespace
+
+void UndoFrontEnd::load(std::string_view saved, std::span<Undo* const> given, std::string_view document)
+{
+    if (refuseReentry() || refuseMisuse(!openGroups.empty(), "load with a group open")) {
+        return;
+    }
+    Loaded loaded = Parser(given, saved).parse(document);
+    // Nothing below throws.
+    undoers = std::move(loaded.undoers);
+    undoList = std::move(loaded.undoSide);
+    redoList = std::move(loaded.redoSide);
+    cleanPosition = loaded.cleanPosition;
+    stepLimit = loaded.stepLimit;
+    ++revision;
+    mode |= general; // groups and a limit need the general paths
+    report({Change::loaded});
+}

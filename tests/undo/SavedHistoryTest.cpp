@@ -1,0 +1,356 @@
+// SPDX-License-Identifier: MIT
+// A history saved and loaded again: the same steps, labels, mark, limit and
+// undoers, and every damaged, cut or foreign file refused with nothing changed.
+
+#include "undo/SavedBytes.h"
+#include "undo/UndoFrontEnd.h"
+#include "undo/UndoRecords.h"
+
+#include "FailingAllocator.h"
+#include "RecordingUndoer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Everything a saved history keeps, with each undoer by its name.
+std::string describe(const UndoFrontEnd& history)
+{
+    std::string out = "undoers " + names(history.registeredUndoers()) + ", undo " + names(history.undoHistory()) +
+                      ", redo " + names(history.redoHistory()) + ", steps";
+    for (std::size_t step = 0; step < history.undoSteps() + history.redoSteps(); ++step) {
+        out += " '" + std::string(history.stepLabel(step)) + "'";
+    }
+    out += ", " + std::to_string(history.undoSteps()) + " in effect, clean ";
+    out += history.cleanSteps() ? std::to_string(*history.cleanSteps()) : "unreachable";
+    out += history.isClean() ? " (here)" : "";
+    return out + ", limit " + std::to_string(history.undoLimit());
+}
+
+// The CRC-32C that closes a saved history, bit by bit.
+std::uint32_t crc32c(std::string_view bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1U) ^ ((crc & 1U) != 0 ? 0x82F63B78U : 0U);
+        }
+    }
+    return ~crc;
+}
+
+// Saved bytes with a new checksum, as after a change by someone who knew how.
+std::string resealed(std::string body)
+{
+    std::string sealed = std::move(body);
+    SavedWriter(sealed).littleEndian(crc32c(sealed));
+    return sealed;
+}
+
+class SavedHistoryTest : public ::testing::Test {
+protected:
+    // Groups with labels shared and not, ungrouped actions, a limit that
+    // forgot, steps waiting to be redone, and the mark among them; C is
+    // registered with no entry.
+    SavedHistoryTest()
+    {
+        history.setUndoLimit(6);
+        act(a);
+        act(c);
+        history.undo(); // C registered, its action undone ...
+        act(b);         // ... and discarded
+        for (int i = 0; i < 3; ++i) {
+            history.beginGroup("Move shape");
+            act(a);
+            act(b);
+            history.endGroup();
+        }
+        history.beginGroup("Type \"text\"\n\xC3\xA9");
+        act(b);
+        history.endGroup();
+        act(a);
+        history.beginGroup("Move shape");
+        act(a);
+        history.endGroup();
+        act(b); // the limit forgets the first action
+        history.undo();
+        history.undo();
+        history.markClean();
+        history.undo();
+        saved = history.save(undoers, "fingerprint");
+    }
+
+    // The other undoers hold the records the saved ones hold, as when their
+    // models were loaded first.
+    void loadRecords()
+    {
+        for (std::size_t i = 0; i < undoers.size(); ++i) {
+            auto& from = dynamic_cast<RecordingUndoer&>(*undoers[i]);
+            auto& to = dynamic_cast<RecordingUndoer&>(*others[i]);
+            to.undoRecords = from.undoRecords;
+            to.redoRecords = from.redoRecords;
+        }
+    }
+
+    void act(RecordingUndoer& undoer)
+    {
+        ++undoer.undoRecords;
+        history.addUndo(&undoer);
+    }
+
+    std::string log;
+    RecordingUndoer a{'A', log};
+    RecordingUndoer b{'B', log};
+    RecordingUndoer c{'C', log};
+    std::array<Undo*, 3> undoers{&a, &b, &c};
+    UndoFrontEnd history;
+    std::string saved;
+
+    // Another history that loads: its own undoers, named as the saved ones,
+    // and one step of its own to keep when a load is refused.
+    std::string otherLog;
+    RecordingUndoer otherA{'A', otherLog};
+    RecordingUndoer otherB{'B', otherLog};
+    RecordingUndoer otherC{'C', otherLog};
+    std::array<Undo*, 3> others{&otherA, &otherB, &otherC};
+    UndoFrontEnd other;
+};
+
+TEST_F(SavedHistoryTest, LoadsTheSameStepsLabelsMarkLimitAndUndoers)
+{
+    ASSERT_EQ(describe(history),
+        "undoers A C B, undo A B A B B, redo B A A, steps 'Move shape' 'Move shape' "
+        "'Type \"text\"\n\xC3\xA9' '' 'Move shape' '', 3 in effect, clean 4, limit 6");
+    other.load(saved, others, "fingerprint");
+    EXPECT_EQ(describe(other), describe(history));
+    EXPECT_FALSE(other.isClean());
+    loadRecords();
+    other.goTo(4);
+    EXPECT_TRUE(other.isClean());
+}
+
+TEST_F(SavedHistoryTest, ALoadedHistoryCallsTheSameUndoersInTheSameOrder)
+{
+    other.load(saved, others, "fingerprint");
+    loadRecords();
+    for (UndoFrontEnd* h : {&history, &other}) {
+        h->goTo(h->undoSteps() + h->redoSteps());
+        h->goTo(0);
+        h->redo();
+        h->addUndo(h == &history ? &c : &otherC); // a new action: every undoer's redo records go
+    }
+    EXPECT_EQ(otherLog, log.substr(log.size() - otherLog.size()));
+    EXPECT_EQ(describe(other), describe(history));
+}
+
+TEST_F(SavedHistoryTest, TheListenerHearsLoaded)
+{
+    std::vector<UndoFrontEnd::Changes> heard;
+    other.setListener([&](const UndoFrontEnd&, UndoFrontEnd::Changes changes) { heard.push_back(changes); });
+    other.load(saved, others, "fingerprint");
+    EXPECT_EQ(heard, std::vector<UndoFrontEnd::Changes>{{UndoFrontEnd::Change::loaded}});
+}
+
+TEST_F(SavedHistoryTest, TheSameHistorySavesTheSameBytesWhereverItWasLoaded)
+{
+    other.load(saved, others, "fingerprint");
+    EXPECT_EQ(other.save(others, "fingerprint"), saved);
+}
+
+// A history of three undoers as this format writes it on every platform: it
+// loads everywhere, and saving it again gives these bytes.
+TEST_F(SavedHistoryTest, AFileWrittenOnAnyPlatformLoads)
+{
+    // clang-format off
+    const std::string file("\x89UNDO\r\n\x1A"   // magic
+                           "\x01"               // version
+                           "\x02" "fp"          // fingerprint
+                           "\x02\x00\x01"       // registered: A, B
+                           "\x00"               // no limit
+                           "\x03\x00\x01\x00"   // in effect: A B A
+                           "\x01\x01\x01\x01\x04" "Drag" // one group: B, "Drag"
+                           "\x01\x01\x00"       // to redo: B, no group
+                           "\x01",              // clean with no step in effect
+                           33);
+    // clang-format on
+    const std::string sealed = resealed(file);
+    other.load(sealed, others, "fp");
+    EXPECT_EQ(describe(other), "undoers A B, undo A B A, redo B, steps '' 'Drag' '' '', 3 in effect, clean 0, limit 0");
+    EXPECT_EQ(other.save(others, "fp"), sealed);
+}
+
+TEST_F(SavedHistoryTest, EveryCutAndEveryChangedByteIsRefusedAndChangesNothing)
+{
+    act(b);
+    other.addUndo(&otherA);
+    const std::string before = describe(other);
+    const auto refused = [&](const std::string& bytes, const std::string& what) {
+        try {
+            other.load(bytes, others, "fingerprint");
+            ADD_FAILURE() << what << " was loaded";
+        } catch (const UndoFrontEnd::SavedHistoryError& error) {
+            EXPECT_LE(error.byte(), bytes.size()) << what;
+        }
+        EXPECT_EQ(describe(other), before) << what;
+    };
+    for (std::size_t size = 0; size < saved.size(); ++size) {
+        refused(saved.substr(0, size), "the first " + std::to_string(size) + " bytes");
+    }
+    for (std::size_t at = 0; at < saved.size(); ++at) {
+        for (int value = 0; value < 256; ++value) {
+            std::string changed = saved;
+            if (static_cast<unsigned char>(changed[at]) != value) {
+                changed[at] = static_cast<char>(value);
+                refused(changed, "byte " + std::to_string(at) + " as " + std::to_string(value));
+            }
+        }
+    }
+    refused(saved + '\0', "a byte more");
+}
+
+TEST_F(SavedHistoryTest, AForeignFileIsRefusedSayingWhyAndWhere)
+{
+    const auto message = [&](std::string_view bytes, std::span<Undo* const> given, std::string_view document) {
+        try {
+            other.load(bytes, given, document);
+        } catch (const UndoFrontEnd::SavedHistoryError& error) {
+            return std::string(error.what());
+        }
+        return std::string("loaded");
+    };
+    std::string newer = saved;
+    newer[8] = 2;
+    std::string huge("\x89UNDO\r\n\x1A\x01\x00\x00\x00", 12);
+    SavedWriter(huge).number(std::uint64_t{1} << 62U); // entries claimed
+    const std::array<Undo*, 3> withNull{&otherA, nullptr, &otherC};
+    EXPECT_EQ(message(saved, others, "another"), "the saved history of another document at byte 9");
+    EXPECT_EQ(message(newer, others, "fingerprint"),
+        "a saved history of format version 2, newer than this version reads (1) at byte 9");
+    EXPECT_EQ(message("some text", others, ""), "no saved history (its first bytes are wrong) at byte 0");
+    EXPECT_EQ(
+        message(saved, std::span(others).first(2), "fingerprint"), "undoer index 2 outside the 2 given at byte 23");
+    EXPECT_EQ(message(saved, withNull, "fingerprint"), "undoer index 1 given as null at byte 24");
+    EXPECT_EQ(message(resealed(huge), others, ""), "a count larger than the bytes left can hold at byte 12");
+    EXPECT_EQ(message(resealed(huge.substr(0, 12) + '\x01' + '\x00'), others, ""),
+        "an entry of an undoer that is not registered at byte 13");
+    EXPECT_EQ(message(resealed(std::string("\x89UNDO\r\n\x1A\x01\x00\x00\x00\x00\x01\x00\x01\x01", 17)), others, ""),
+        "a group outside its entries at byte 14");
+}
+
+TEST_F(SavedHistoryTest, ALoadThatRunsOutOfMemoryChangesNothing)
+{
+    other.addUndo(&otherA);
+    const std::string before = describe(other);
+    for (long allowed = 0;; ++allowed) {
+        allowAllocations(allowed);
+        try {
+            other.load(saved, others, "fingerprint");
+            allowEveryAllocation();
+            break;
+        } catch (const std::bad_alloc&) {
+            allowEveryAllocation();
+            EXPECT_EQ(describe(other), before) << "after " << allowed << " allocations";
+        }
+    }
+    EXPECT_EQ(describe(other), describe(history));
+}
+
+TEST_F(SavedHistoryTest, UndoersLeftOutOfTheSpan)
+{
+    // C has no entry: left out of the saved registrations.
+    const std::string withoutC = history.save(std::span(undoers).first(2));
+    other.load(withoutC, others);
+    EXPECT_EQ(describe(other).substr(0, 13), "undoers A B, ");
+    // Without B, which has entries: refused, and the handler told.
+    static std::string told;
+    history.setMisuseHandler([](std::string_view what) { told = what; });
+    EXPECT_EQ(history.save(std::array<Undo*, 2>{&a, &c}), "");
+    EXPECT_EQ(told, "save without an undoer that has entries");
+    history.beginGroup();
+    EXPECT_EQ(history.save(undoers), "");
+    EXPECT_EQ(told, "save with a group open");
+    other.setMisuseHandler([](std::string_view what) { told = what; });
+    other.beginGroup();
+    other.load(saved, others, "fingerprint");
+    EXPECT_EQ(told, "load with a group open");
+    history.endGroup();
+    other.endGroup();
+}
+
+// An undoer's records saved beside its history, each as its own string.
+TEST(SavedRecordsTest, RecordsSaveAndLoadAllOrNothing)
+{
+    UndoFrontEnd history;
+    std::string log;
+    RecordingUndoer undoer('A', log);
+    UndoRecords<std::string> records;
+    for (const char* text : {"one", "", "three"}) {
+        records.add(text, history, undoer);
+    }
+    records.undo([](std::string&) {});
+    std::string bytes;
+    SavedWriter out(bytes);
+    const auto write = [](SavedWriter& to, const std::string& record) { to.bytes(record); };
+    records.save(out, write);
+    const auto read = [](SavedReader& from) { return std::string(from.bytes()); };
+
+    UndoRecords<std::string> loaded;
+    SavedReader in(bytes);
+    loaded.load(in, read);
+    EXPECT_TRUE(in.atEnd());
+    EXPECT_EQ(loaded.undoRecords(), records.undoRecords());
+    EXPECT_EQ(loaded.redoRecords(), records.redoRecords());
+
+    loaded.clearRedo();
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+        SavedReader cut(std::string_view(bytes).substr(0, size));
+        EXPECT_THROW(loaded.load(cut, read), UndoFrontEnd::SavedHistoryError) << size << " bytes";
+        EXPECT_EQ(loaded.undoRecords().size(), 2U) << "unchanged";
+        EXPECT_TRUE(loaded.redoRecords().empty()) << "unchanged";
+    }
+    SavedReader notToTheEnd(bytes);
+    EXPECT_THROW(loaded.load(notToTheEnd, [](SavedReader&) { return std::string(); }), UndoFrontEnd::SavedHistoryError);
+}
+
+TEST(SavedBytesTest, NumbersIntegersAndStringsReadAsWritten)
+{
+    std::string bytes;
+    SavedWriter out(bytes);
+    out.number(0);
+    out.number(127);
+    out.number(128);
+    out.number(std::numeric_limits<std::uint64_t>::max());
+    out.littleEndian(std::int32_t{-2});
+    out.littleEndian(std::uint16_t{0x1234});
+    out.bytes("text");
+    EXPECT_EQ(bytes,
+        std::string("\x00\x7F\x80\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01"
+                    "\xFE\xFF\xFF\xFF\x34\x12\x04text",
+            25));
+    SavedReader in(bytes);
+    EXPECT_EQ(in.number(), 0U);
+    EXPECT_EQ(in.number(), 127U);
+    EXPECT_EQ(in.number(), 128U);
+    EXPECT_EQ(in.number(), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(in.littleEndian<std::int32_t>(), -2);
+    EXPECT_EQ(in.littleEndian<std::uint16_t>(), 0x1234);
+    EXPECT_EQ(in.bytes(), "text");
+    EXPECT_TRUE(in.atEnd());
+    EXPECT_EQ(crc32c("123456789"), 0xE3069283U); // the test's own checksum is CRC-32C
+
+    SavedReader beyond(std::string_view("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x02", 10));
+    EXPECT_THROW(static_cast<void>(beyond.number()), UndoFrontEnd::SavedHistoryError);
+    SavedReader longString(std::string_view("\x05"
+                                            "abc"));
+    EXPECT_THROW(static_cast<void>(longString.bytes()), UndoFrontEnd::SavedHistoryError);
+}
+
+} // namespace
