@@ -70,7 +70,7 @@ if(GZIP)
 endif()
 
 undo_demo_package_docs(undo_development ${UNDO_DEVELOPMENT_PACKAGE})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/framework.md DESTINATION ${docRoot}/${UNDO_DEVELOPMENT_PACKAGE}
+install(FILES ${PROJECT_SOURCE_DIR}/docs/framework.md ${PROJECT_SOURCE_DIR}/docs/saved-history.md DESTINATION ${docRoot}/${UNDO_DEVELOPMENT_PACKAGE}
     COMPONENT undo_development)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${docRoot}/${UNDO_DEVELOPMENT_PACKAGE}/examples
     COMPONENT undo_development)

@@ -73,3 +73,23 @@ void Bookmarks::redo()
     states.redo([this](std::vector<Bookmark>& state) { std::swap(marks, state); });
     lastMoved = static_cast<std::size_t>(-1);
 }
+
+// A list as its length, then each bookmark's name and position.
+void Bookmarks::write(SavedWriter& out, const std::vector<Bookmark>& list)
+{
+    out.number(list.size());
+    for (const Bookmark& mark : list) {
+        out.bytes(mark.name);
+        out.number(mark.position);
+    }
+}
+
+std::vector<Bookmark> Bookmarks::read(SavedReader& in)
+{
+    std::vector<Bookmark> read(in.count(2)); // a name and a position take two bytes at least
+    for (Bookmark& mark : read) {
+        mark.name = in.bytes();
+        mark.position = static_cast<std::size_t>(in.number());
+    }
+    return read;
+}

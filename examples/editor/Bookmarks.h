@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <undo/SavedBytes.h>
 #include <undo/UndoFrontEnd.h>
 #include <undo/UndoRecords.h>
 
@@ -40,6 +41,13 @@ public:
 
     [[nodiscard]] const std::vector<Bookmark>& list() const { return marks; }
 
+    // Saving and opening a file, as for the text: the bookmarks as they
+    // open, with no step, and the records.
+    void save(SavedWriter& out) const { write(out, marks); }
+    void open(SavedReader& in) { marks = read(in); }
+    void saveRecords(SavedWriter& out) const { states.save(out, write); }
+    void loadRecords(SavedReader& in) { states.load(in, read); }
+
     void undo() override;
     void redo() override;
     void clearRedo() override { states.clearRedo(); }
@@ -47,6 +55,8 @@ public:
 
 private:
     void change(std::vector<Bookmark> next);
+    static void write(SavedWriter& out, const std::vector<Bookmark>& list);
+    static std::vector<Bookmark> read(SavedReader& in);
 
     UndoFrontEnd& history;
     std::vector<Bookmark> marks;

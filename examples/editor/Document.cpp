@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "Document.h"
 
+#include <array>
+#include <cstdint>
+#include <numeric>
 #include <utility>
 
+#include <undo/SavedBytes.h>
 #include <undo/UndoGroup.h>
 
 void Document::insertHeading(std::string_view heading)
@@ -73,6 +77,79 @@ void Document::startOver(std::string name)
     steps.clear();
     steps.removeUndoer(oldBody.get());
     steps.removeUndoer(oldMarks.get());
+}
+
+namespace {
+
+// A fingerprint of the file's contents, kept with the history: FNV-1a.
+std::string fingerprint(std::string_view contents)
+{
+    const std::uint64_t hash = std::accumulate(
+        contents.begin(), contents.end(), std::uint64_t{0xCBF29CE484222325U}, [](std::uint64_t h, char c) {
+            return (h ^ static_cast<unsigned char>(c)) * 0x100000001B3U;
+        });
+    return std::to_string(hash);
+}
+
+} // namespace
+
+std::string Document::save()
+{
+    steps.markClean();
+    const Bookmarks none(steps); // a closed layer saves as one with no bookmark and no record
+    const Bookmarks& layer = marks ? *marks : none;
+    std::string contents;
+    SavedWriter contentsOut(contents);
+    contentsOut.bytes(body->text());
+    layer.save(contentsOut);
+    std::string records;
+    SavedWriter recordsOut(records);
+    body->saveRecords(recordsOut);
+    layer.saveRecords(recordsOut);
+    const std::array<Undo*, 2> undoers{body.get(), marks.get()};
+    std::string file;
+    SavedWriter out(file);
+    out.bytes(contents);
+    out.bytes(records);
+    out.bytes(steps.save(undoers, fingerprint(contents)));
+    return file;
+}
+
+// Everything goes into a new document, the models' records before the
+// history, so that a file refused at any point leaves the open document as
+// it was. A history that belongs to other contents is refused: the contents
+// then open in a document of their own, with no step to undo.
+std::unique_ptr<Document> Document::open(std::string name, std::string_view file)
+{
+    try {
+        SavedReader in(file);
+        const std::string_view contents = in.bytes();
+        SavedReader records = in.part();
+        const std::string_view saved = in.bytes();
+        in.expectEnd();
+        auto document = std::make_unique<Document>(name);
+        document->openContents(contents);
+        try {
+            document->body->loadRecords(records);
+            document->marks->loadRecords(records);
+            const std::array<Undo*, 2> undoers{document->body.get(), document->marks.get()};
+            document->steps.load(saved, undoers, fingerprint(contents));
+        } catch (const UndoFrontEnd::SavedHistoryError&) {
+            document = std::make_unique<Document>(std::move(name));
+            document->openContents(contents);
+        }
+        return document;
+    } catch (const UndoFrontEnd::SavedHistoryError&) {
+        return nullptr;
+    }
+}
+
+void Document::openContents(std::string_view contents)
+{
+    SavedReader in(contents);
+    body->open(std::string(in.bytes()));
+    marks->open(in);
+    in.expectEnd();
 }
 
 namespace {

@@ -50,8 +50,16 @@ public:
     // The file changed on disk: the saved state is gone.
     void savedFileChanged() { steps.forgetCleanMark(); }
 
-    // "Save": the current state is what is on disk.
-    void save() { steps.markClean(); }
+    // "Save": the current state is what is on disk. Returns the file's
+    // bytes: the text and the bookmarks, then the models' records and the
+    // history, which belongs to that text and those bookmarks alone.
+    std::string save();
+
+    // "Open": a document read from a file that `save` wrote, its history
+    // with it, so that undo goes on across the restart; with an empty
+    // history if the file's text or bookmarks were edited since (the saved
+    // history is refused). Null if the file is not one.
+    static std::unique_ptr<Document> open(std::string name, std::string_view file);
 
     // "Revert to saved": back or forward to the saved state, if it can be
     // reached; says whether it could.
@@ -80,6 +88,8 @@ public:
     [[nodiscard]] bool hasBookmarks() const { return marks != nullptr; }
 
 private:
+    void openContents(std::string_view contents);
+
     std::string fileName;
     // Declared before the models: built before them and destroyed after them.
     UndoFrontEnd steps;

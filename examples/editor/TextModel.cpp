@@ -50,3 +50,26 @@ void TextModel::redo()
 {
     records.redo([this](const Edit& edit) { content.replace(edit.position, edit.erased.size(), edit.inserted); });
 }
+
+// An edit as its position, the two texts and whether it was typed.
+void TextModel::saveRecords(SavedWriter& out) const
+{
+    records.save(out, [](SavedWriter& to, const Edit& edit) {
+        to.number(edit.position);
+        to.bytes(edit.erased);
+        to.bytes(edit.inserted);
+        to.number(edit.typed ? 1 : 0);
+    });
+}
+
+void TextModel::loadRecords(SavedReader& in)
+{
+    records.load(in, [](SavedReader& from) {
+        Edit edit;
+        edit.position = static_cast<std::size_t>(from.number());
+        edit.erased = from.bytes();
+        edit.inserted = from.bytes();
+        edit.typed = from.number() != 0;
+        return edit;
+    });
+}

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include <undo/SavedBytes.h>
 #include <undo/UndoFrontEnd.h>
 #include <undo/UndoRecords.h>
 
@@ -29,6 +31,13 @@ public:
     void type(std::size_t position, char character);
 
     [[nodiscard]] const std::string& text() const { return content; }
+
+    // Saving and opening a file: the text as it opens, with no step, and the
+    // records, read back into a model that has none yet. `loadRecords`
+    // throws `UndoFrontEnd::SavedHistoryError`, keeping the records it had.
+    void open(std::string text) { content = std::move(text); }
+    void saveRecords(SavedWriter& out) const;
+    void loadRecords(SavedReader& in);
     // The undo records it keeps: no more than the history's limit.
     [[nodiscard]] std::size_t keptRecords() const { return records.undoRecords().size(); }
 

@@ -2,9 +2,16 @@
 // A scripted session of a small editor: each command as a user would give
 // it, after every change of the history the status line that the listener
 // refreshes, and now and then the history panel.
+//   editor-demo FILE           the session, saved to FILE at its end
+//   editor-demo --reopen FILE  FILE opened again, in a new process, and
+//                              undone across the restart
 
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "Document.h"
 
@@ -29,7 +36,8 @@ std::string described(UndoFrontEnd::Changes changes)
              {Change::cleanChanged, "clean changed"},
              {Change::cleared, "cleared"},
              {Change::removed, "removed"},
-             {Change::inGroup, "in group"}}) {
+             {Change::inGroup, "in group"},
+             {Change::loaded, "loaded"}}) {
         if (changes.contains(change)) {
             text += (text.empty() ? "" : ", ") + std::string(name);
         }
@@ -37,17 +45,42 @@ std::string described(UndoFrontEnd::Changes changes)
     return text;
 }
 
+// The status line, refreshed by the listener after every change.
+void showChanges(Document& document)
+{
+    document.history().setListener([&document](const UndoFrontEnd&, UndoFrontEnd::Changes changes) {
+        std::cout << "  [" << document.title() << "] " << document.undoMenuEntry() << " | " << document.redoMenuEntry()
+                  << " | \"" << document.text().text() << "\" (" << described(changes) << ")\n";
+    });
+}
+
+void session(const char* fileName);
+void reopen(const char* fileName);
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
+{
+    const std::string_view usage = "usage: editor-demo FILE | editor-demo --reopen FILE\n";
+    if (argc == 2) {
+        session(argv[1]);
+    } else if (argc == 3 && std::string_view(argv[1]) == "--reopen") {
+        reopen(argv[2]);
+    } else {
+        std::cerr << usage;
+        return 2;
+    }
+    return 0;
+}
+
+namespace {
+
+void session(const char* fileName)
 {
     Document document("notes.txt");
     UndoFrontEnd& history = document.history();
     history.setUndoLimit(4); // the oldest steps go first, and their records with them
-    history.setListener([&document](const UndoFrontEnd&, UndoFrontEnd::Changes changes) {
-        std::cout << "  [" << document.title() << "] " << document.undoMenuEntry() << " | " << document.redoMenuEntry()
-                  << " | \"" << document.text().text() << "\" (" << described(changes) << ")\n";
-    });
+    showChanges(document);
 
     command("type Hi");
     document.text().type(0, 'H');
@@ -98,5 +131,44 @@ int main()
     document.removeBookmarks();
     history.undo();
     std::cout << document.bookmarks().list().size() << " bookmark\n" << document.historyPanel();
-    return 0;
+    command("type b, save with the history, and quit");
+    document.text().type(1, 'b');
+    const std::string file = document.save();
+    std::ofstream(fileName, std::ios::binary) << file;
+    std::cout << file.size() << " bytes saved\n";
 }
+
+void reopen(const char* fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    command("open the file again");
+    std::unique_ptr<Document> document = Document::open("untitled", file);
+    showChanges(*document);
+    std::cout << "\"" << document->text().text() << "\", " << document->bookmarks().list().size() << " bookmark\n"
+              << document->historyPanel();
+    command("undo twice, across the restart");
+    document->history().undo();
+    document->history().undo();
+    command("redo");
+    document->history().redo();
+    std::cout << document->historyPanel();
+
+    command("another program edits the text, then open the file");
+    SavedReader parts(file);
+    static_cast<void>(parts.bytes()); // what that program rewrote: the text and the bookmarks
+    std::string edited;
+    SavedWriter editedOut(edited);
+    std::string contents;
+    SavedWriter(contents).bytes("edited elsewhere");
+    SavedWriter(contents).number(0);
+    editedOut.bytes(contents);
+    edited += parts.left(); // the records and the history as they were
+    document = Document::open("untitled", edited);
+    std::cout << "\"" << document->text().text() << "\", " << document->undoMenuEntry() << '\n'
+              << document->historyPanel();
+    command("open a file that is no document");
+    std::cout << (Document::open("notes.txt", "plain text") ? "opened" : "refused: the open document stays") << '\n';
+}
+
+} // namespace

@@ -64,19 +64,28 @@ in_root test -s /usr/share/man/man1/undo-demo.1.gz
 # program loads the shared framework.
 examples=/usr/share/doc/libundoframework-dev/examples
 needs() { in_root readelf -d "$1" | grep -q "NEEDED.*libundoframework"; }
+built() { # name, then cmake options
+    local name=$1
+    shift
+    in_root cmake -S "/consumers/$name" -B "/consumers/$name/build" "$@" >"$work/cmake.log" 2>&1 &&
+        in_root cmake --build "/consumers/$name/build" >>"$work/cmake.log" 2>&1 || { cat "$work/cmake.log"; exit 1; }
+}
 consumer() { # name, program, then cmake options
     local name=$1 program=$2
     shift 2
-    in_root cmake -S "/consumers/$name" -B "/consumers/$name/build" "$@" >"$work/cmake.log" 2>&1 &&
-        in_root cmake --build "/consumers/$name/build" >>"$work/cmake.log" 2>&1 || { cat "$work/cmake.log"; exit 1; }
+    built "$name" "$@"
     in_root "/consumers/$name/build/$program" >"$work/$name.out"
 }
 mkdir "$root/consumers"
-for example in counter editor; do
-    cp -r "$root$examples/$example" "$root/consumers/"
-    consumer "$example" "$example-demo"
-    expect "$work/$example.out" "$root$examples/$example/expected-output.txt" "the installed $example example"
-done
+cp -r "$root$examples/counter" "$root/consumers/"
+consumer counter counter-demo
+expect "$work/counter.out" "$root$examples/counter/expected-output.txt" "the installed counter example"
+# The editor saves its document, then opens it again in a new process.
+cp -r "$root$examples/editor" "$root/consumers/"
+built editor
+in_root /consumers/editor/build/editor-demo /consumers/editor/notes.saved >"$work/editor.out"
+in_root /consumers/editor/build/editor-demo --reopen /consumers/editor/notes.saved >>"$work/editor.out"
+expect "$work/editor.out" "$root$examples/editor/expected-output.txt" "the installed editor example"
 needs /consumers/counter/build/counter-demo || { echo "FAILED: the counter does not link the shared framework"; exit 1; }
 cp -r "$root$examples/counter" "$root/consumers/counter-static"
 consumer counter-static counter-demo -DUndoFramework_USE_STATIC_LIBS=ON
