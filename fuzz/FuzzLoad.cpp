@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// Loads arbitrary bytes as a saved history and as saved records. A load
+// either throws SavedHistoryError with the history unchanged, or gives a
+// history that saves to bytes which load again to the same history, and
+// whose every step undoes and redoes.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "undo/SavedBytes.h"
+#include "undo/UndoFrontEnd.h"
+#include "undo/UndoRecords.h"
+
+namespace {
+
+// Counts its records, so that a loaded history's calls can be checked.
+class Counted final : public Undo {
+public:
+    void undo() override { move(undone, redone); }
+    void redo() override { move(redone, undone); }
+    void clearRedo() override { redone = 0; }
+    void forgetOldest() override { move(undone, forgotten); }
+
+    std::size_t undone = 0;
+    std::size_t redone = 0;
+    std::size_t forgotten = 0;
+
+private:
+    static void move(std::size_t& from, std::size_t& to)
+    {
+        if (from == 0) {
+            std::fputs("fuzz-load: an undoer was called with no record\n", stderr);
+            std::abort();
+        }
+        --from;
+        ++to;
+    }
+};
+
+void check(bool holds, const char* what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "fuzz-load: %s\n", what);
+        std::abort();
+    }
+}
+
+// What a history shows of itself, undoers by index.
+std::string shape(const UndoFrontEnd& history, const std::array<Undo*, 3>& undoers)
+{
+    const auto index = [&](const Undo* undoer) {
+        for (std::size_t i = 0; i < undoers.size(); ++i) {
+            if (undoers[i] == undoer) {
+                return static_cast<char>('0' + i);
+            }
+        }
+        return '?';
+    };
+    std::string out;
+    for (const Undo* undoer : history.registeredUndoers()) {
+        out += index(undoer);
+    }
+    out += '|';
+    for (const Undo* undoer : history.undoHistory()) {
+        out += index(undoer);
+    }
+    out += '|';
+    for (const Undo* undoer : history.redoHistory()) {
+        out += index(undoer);
+    }
+    for (std::size_t step = 0; step < history.undoSteps() + history.redoSteps(); ++step) {
+        out += '|';
+        out += history.stepLabel(step);
+    }
+    const auto clean = history.cleanSteps();
+    return out + '|' + (clean ? std::to_string(*clean) : "-") + '|' + std::to_string(history.undoLimit());
+}
+
+void loadHistory(std::string_view bytes)
+{
+    std::array<Counted, 3> counted;
+    const std::array<Undo*, 3> undoers{&counted[0], &counted[1], &counted[2]};
+    UndoFrontEnd history;
+    history.addUndo(&counted[0]);
+    counted[0].undone = 1;
+    const std::string before = shape(history, undoers);
+    try {
+        history.load(bytes, undoers, "fuzz");
+    } catch (const UndoFrontEnd::SavedHistoryError& error) {
+        check(error.byte() <= bytes.size(), "an error beyond the bytes");
+        check(shape(history, undoers) == before, "a refused load changed the history");
+        return;
+    }
+    const std::string loaded = shape(history, undoers);
+    const std::string saved = history.save(undoers, "fuzz");
+    UndoFrontEnd again;
+    again.load(saved, undoers, "fuzz");
+    check(shape(again, undoers) == loaded, "a saved history loads to another");
+    check(again.save(undoers, "fuzz") == saved, "a saved history saves to other bytes");
+    // Every undoer's records as the loaded history needs them.
+    for (Counted& undoer : counted) {
+        undoer.undone = 0;
+        undoer.redone = 0;
+    }
+    for (Undo* entry : history.undoHistory()) {
+        ++static_cast<Counted*>(entry)->undone;
+    }
+    for (Undo* entry : history.redoHistory()) {
+        ++static_cast<Counted*>(entry)->redone;
+    }
+    history.goTo(history.undoSteps() + history.redoSteps());
+    history.goTo(0);
+    check(history.undoHistory().empty(), "steps left after going to the start");
+}
+
+void loadRecords(std::string_view bytes)
+{
+    UndoRecords<std::string> records;
+    try {
+        SavedReader in(bytes);
+        records.load(in, [](SavedReader& from) { return std::string(from.bytes()); });
+    } catch (const UndoFrontEnd::SavedHistoryError&) {
+        check(records.undoRecords().empty() && records.redoRecords().empty(), "a refused load changed the records");
+    }
+}
+
+// The bytes with their last four replaced by the checksum of the others, so
+// that a change in the body reaches the parser behind the checksum.
+std::string resealed(std::string_view bytes)
+{
+    std::string sealed(bytes.substr(0, bytes.size() < 4 ? 0 : bytes.size() - 4));
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (const char c : sealed) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1U) ^ ((crc & 1U) != 0 ? 0x82F63B78U : 0U);
+        }
+    }
+    SavedWriter(sealed).littleEndian(~crc);
+    return sealed;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    loadHistory(bytes);
+    loadHistory(resealed(bytes));
+    loadRecords(bytes);
+    return 0;
+}
