@@ -302,9 +302,6 @@ public:
                 SavedReader({}, markAt).fail("a clean mark inside a group");
             }
         }
-        if (loaded.stepLimit != 0 && loaded.undoSide.steps() > loaded.stepLimit) {
-            in.fail("more steps in effect than the limit");
-        }
         in.expectEnd();
         return loaded;
     }

@@ -6,6 +6,7 @@
 // UndoRecords, compared after every step with an independent model that keeps
 // whole snapshots of the documents.
 
+#include "undo/SavedBytes.h"
 #include "undo/UndoFrontEnd.h"
 #include "undo/UndoGroup.h"
 #include "undo/UndoRecords.h"
@@ -67,8 +68,25 @@ private:
 
 struct Step {
     // `abandon`: a guarded group that records one action, then an exception
-    // leaves its scope.
-    enum Kind { type, typeOn, undo, redo, begin, end, cancel, mark, limit, goTo, clear, remove, forget, abandon } kind;
+    // leaves its scope. `reopen`: the history and the records saved, then
+    // loaded again, as when a document is closed and opened.
+    enum Kind {
+        type,
+        typeOn,
+        undo,
+        redo,
+        begin,
+        end,
+        cancel,
+        mark,
+        limit,
+        goTo,
+        clear,
+        remove,
+        forget,
+        abandon,
+        reopen
+    } kind;
     std::size_t document = 0; // type, typeOn, remove, abandon
     std::size_t value = 0;    // the character's index for type, typeOn and abandon, the label's for begin; limit; goTo
 };
@@ -88,7 +106,8 @@ std::string describe(const Step& step)
         "clear",
         "remove",
         "forget",
-        "abandon"};
+        "abandon",
+        "reopen"};
     std::ostringstream text;
     text << names[step.kind] << "(" << step.document << "," << step.value << ")";
     return text.str();
@@ -126,6 +145,7 @@ public:
         case Step::goTo:
         case Step::clear:
         case Step::remove:
+        case Step::reopen:
             return open.empty();
         case Step::end:
         case Step::cancel:
@@ -193,6 +213,8 @@ public:
             type(step.document, character(step.value));
             cancel();
             break;
+        case Step::reopen:
+            break; // nothing changes
         }
     }
 
@@ -374,6 +396,25 @@ std::optional<std::string> difference(
     return what.str().empty() ? std::nullopt : std::optional(what.str());
 }
 
+// Saves the history and each document's records, then loads them back into
+// the same objects, the records first.
+void reopen(UndoFrontEnd& history, std::array<Text, documents>& texts)
+{
+    const std::array<Undo*, documents> undoers{&texts[0], &texts[1]};
+    std::array<std::string, documents> records;
+    for (std::size_t d = 0; d < documents; ++d) {
+        SavedWriter out(records[d]);
+        texts[d].records.save(out, [](SavedWriter& to, const std::string& edit) { to.bytes(edit); });
+    }
+    const std::string saved = history.save(undoers, "session");
+    for (std::size_t d = 0; d < documents; ++d) {
+        texts[d].records = {};
+        SavedReader in(records[d]);
+        texts[d].records.load(in, [](SavedReader& from) { return std::string(from.bytes()); });
+    }
+    history.load(saved, undoers, "session");
+}
+
 // The groups the session opened, innermost last: a guard where the label's
 // index is odd, else null for a group opened by `beginGroup`.
 using Guards = std::vector<std::unique_ptr<UndoGroup>>;
@@ -441,6 +482,9 @@ void apply(UndoFrontEnd& history, std::array<Text, documents>& texts, Guards& gu
             throw std::runtime_error("abandoned");
         } catch (const std::runtime_error&) {
         }
+        break;
+    case Step::reopen:
+        reopen(history, texts);
         break;
     }
 }
@@ -518,7 +562,8 @@ std::vector<Step> randomSession(std::uint32_t seed)
         Step::clear,
         Step::remove,
         Step::forget,
-        Step::abandon};
+        Step::abandon,
+        Step::reopen};
     std::vector<Step> session(1 + below(60));
     for (Step& step : session) {
         const Step::Kind kind = kinds[below(std::size(kinds))];
