@@ -3,6 +3,7 @@
 // with every part of the format in use, and saved records.
 //   make-load-seeds FOLDER
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <fstream>
@@ -65,10 +66,8 @@ int main(int argc, char** argv)
     write(folder, "groups", groups.save(undoers, "fuzz"));
 
     std::vector<Quiet> many(200);
-    std::vector<Undo*> manyUndoers;
-    for (Quiet& undoer : many) {
-        manyUndoers.push_back(&undoer);
-    }
+    std::vector<Undo*> manyUndoers(many.size());
+    std::transform(many.begin(), many.end(), manyUndoers.begin(), [](Quiet& undoer) { return &undoer; });
     UndoFrontEnd wide;
     for (std::size_t i = 0; i < many.size(); i += 7) {
         wide.addUndo(manyUndoers[i]);

@@ -400,7 +400,7 @@ std::optional<std::string> difference(
 // the same objects, the records first.
 void reopen(UndoFrontEnd& history, std::array<Text, documents>& texts)
 {
-    const std::array<Undo*, documents> undoers{&texts[0], &texts[1]};
+    const std::array<Undo*, documents> undoers{&texts.front(), &texts.back()};
     std::array<std::string, documents> records;
     for (std::size_t d = 0; d < documents; ++d) {
         SavedWriter out(records[d]);
