@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "FloorHistory.h"
@@ -29,21 +30,26 @@ NoopUndoer second;
 
 // Group records kept but never undone as groups, a label slot per step, the
 // clean mark as a stored step count, a re-entry flag set around every call
-// out, and a listener of the same type as the history's: the work each
-// gesture cannot avoid.
+// out, and a listener of the same type as the history's, told what the
+// contract says (`cleanChanged` when the mark's state changed, `inGroup`
+// inside a group), undo, redo and jumps refused while a group is open: the
+// work each gesture cannot avoid.
 class GestureFloor {
 public:
     using Listener = std::function<void(const GestureFloor&, UndoFrontEnd::Changes)>;
+    using Change = UndoFrontEnd::Change;
 
     void setListener(Listener f) { listener = std::move(f); }
 
     void addUndo(Undo* undoer)
     {
         refuseReentry();
+        const Mark before = mark();
         undoable.push_back(undoer);
         registerAndClearRedo(undoers, undoable, undoer);
         redoable.clear();
-        tell(UndoFrontEnd::Change::added);
+        loseMarkAboveTop();
+        tell(before, Change::added, openAt != none);
     }
     void undo() { move(undoable, redoable, true); }
     void redo() { move(redoable, undoable, false); }
@@ -59,19 +65,21 @@ public:
             openLabel = std::make_shared<const std::string>(text);
         }
         openAt = undoable.size();
+        openMark = mark();
     }
     void endGroup()
     {
-        if (undoable.size() != openAt) {
-            groups.push_back(Group{openAt, undoable.size() - openAt, openLabel});
-            tell(UndoFrontEnd::Change::added);
+        const std::size_t bottom = std::exchange(openAt, none);
+        if (undoable.size() != bottom) {
+            groups.push_back(Group{bottom, undoable.size() - bottom, openLabel});
+            tell(openMark, Change::added, false);
         }
-        openAt = none;
     }
     void cancelGroup()
     {
+        const std::size_t bottom = openAt;
         busy = true;
-        while (undoable.size() > openAt) {
+        while (undoable.size() > bottom) {
             undoable.back()->undo();
             undoable.pop_back();
         }
@@ -80,14 +88,24 @@ public:
         }
         busy = false;
         openAt = none;
+        tell(openMark, Change::cancelled, false);
     }
 
     [[nodiscard]] bool canAmend(const Undo* undoer) const
     {
-        return !undoable.empty() && undoable.back() == undoer && (openAt == none || undoable.size() > openAt);
+        if (undoable.empty() || undoable.back() != undoer || isClean()) {
+            return false;
+        }
+        if (openAt != none) {
+            return undoable.size() > openAt;
+        }
+        return groups.empty() || groups.back().bottom + groups.back().size != undoable.size() ||
+               groups.back().size == 1;
     }
     void amendLast(Undo* /*undoer*/)
     {
+        refuseReentry();
+        const Mark before = mark();
         if (openAt == none) {
             busy = true;
             for (Undo* registered : undoers) {
@@ -95,12 +113,18 @@ public:
             }
             busy = false;
             redoable.clear();
+            loseMarkAboveTop();
         }
-        tell(UndoFrontEnd::Change::amended);
+        tell(before, Change::amended, openAt != none);
     }
 
     void goTo(std::size_t steps)
     {
+        refuseReentry();
+        if (openAt != none) {
+            return;
+        }
+        const Mark before = mark();
         reserveFor(redoable, undoable.size() - std::min(steps, undoable.size()));
         reserveFor(undoable, redoable.size());
         busy = true;
@@ -115,7 +139,7 @@ public:
             redoable.pop_back();
         }
         busy = false;
-        tell(UndoFrontEnd::Change::undone);
+        tell(before, Change::undone, false);
     }
 
     // A label per step: the cheapest a panel can read.
@@ -134,18 +158,28 @@ public:
     [[nodiscard]] std::size_t redoSteps() const { return redoable.size(); }
 
     void markClean() { clean = undoable.size(); }
-    [[nodiscard]] std::optional<std::size_t> cleanSteps() const { return clean; }
+    [[nodiscard]] bool isClean() const { return clean == undoable.size(); }
+    [[nodiscard]] std::optional<std::size_t> cleanSteps() const
+    {
+        return clean == none ? std::nullopt : std::optional<std::size_t>(clean);
+    }
 
     void removeUndoer(Undo* undoer)
     {
         undoable.erase(std::remove(undoable.begin(), undoable.end(), undoer), undoable.end());
         redoable.erase(std::remove(redoable.begin(), redoable.end(), undoer), redoable.end());
         undoers.erase(std::remove(undoers.begin(), undoers.end(), undoer), undoers.end());
-        tell(UndoFrontEnd::Change::removed);
+        tell(mark(), Change::removed, false);
     }
 
 private:
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    // Where the mark stood before an operation.
+    struct Mark {
+        bool clean;
+        bool reachable;
+    };
 
     static void reserveFor(std::vector<Undo*>& list, std::size_t count)
     {
@@ -161,23 +195,41 @@ private:
         }
     }
 
+    [[nodiscard]] Mark mark() const { return {isClean(), clean != none}; }
+
+    // A new action or a merge while the mark lay among the steps to redo.
+    void loseMarkAboveTop()
+    {
+        if (clean != none && clean > undoable.size()) {
+            clean = none;
+        }
+    }
+
     void move(std::vector<Undo*>& from, std::vector<Undo*>& to, bool undoing)
     {
         refuseReentry();
-        if (from.empty()) {
+        if (openAt != none || from.empty()) {
             return;
         }
+        const Mark before = mark();
         busy = true;
         moveLastEntry(from, to, [undoing](Undo& undoer) { undoing ? undoer.undo() : undoer.redo(); });
         busy = false;
-        tell(undoing ? UndoFrontEnd::Change::undone : UndoFrontEnd::Change::redone);
+        tell(before, undoing ? Change::undone : Change::redone, false);
     }
 
-    void tell(UndoFrontEnd::Change change)
+    void tell(Mark before, Change change, bool inGroup)
     {
         if (listener) {
+            UndoFrontEnd::Changes changes{change};
+            if (isClean() != before.clean || (before.reachable && clean == none)) {
+                changes.add(Change::cleanChanged);
+            }
+            if (inGroup) {
+                changes.add(Change::inGroup);
+            }
             busy = true;
-            listener(*this, {change});
+            listener(*this, changes);
             busy = false;
         }
     }
@@ -195,8 +247,9 @@ private:
     std::vector<Group> groups;
     std::shared_ptr<const std::string> openLabel;
     std::vector<std::string_view> labels;
-    std::optional<std::size_t> clean = 0;
+    std::size_t clean = 0;
     std::size_t openAt = none;
+    Mark openMark{true, true};
     Listener listener;
     bool busy = false;
 };
