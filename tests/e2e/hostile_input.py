@@ -11,6 +11,7 @@ import pty
 import random
 import resource
 import select
+import shutil
 import socket
 import subprocess
 import sys
@@ -520,7 +521,11 @@ def disk_fills_and_frees(program):
     # written is still a prefix of the whole output.
     session = growing_session(100)
     expected = run(program, session)
-    environment = dict(os.environ, LD_PRELOAD=os.environ["UNDO_DEMO_FAILING_WRITES"],
+    # The loader splits LD_PRELOAD at spaces: the helper goes where the path has none.
+    helper_folder = tempfile.mkdtemp()
+    helper = os.path.join(helper_folder, "failing-writes.so")
+    shutil.copyfile(os.environ["UNDO_DEMO_FAILING_WRITES"], helper)
+    environment = dict(os.environ, LD_PRELOAD=helper,
                        UNDO_DEMO_FAIL_FROM="20", UNDO_DEMO_FAIL_COUNT="5",
                        ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
     with tempfile.TemporaryFile() as output:
@@ -530,6 +535,7 @@ def disk_fills_and_frees(program):
         check_exit(process.returncode, err, "a disk that fills and frees")
         output.seek(0)
         written = output.read()
+    shutil.rmtree(helper_folder)
     if not written or not expected.startswith(written) or len(written) == len(expected):
         sys.exit(f"{len(written)} bytes written of {len(expected)}: not a proper prefix of the output")
 
