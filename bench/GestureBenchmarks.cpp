@@ -46,7 +46,9 @@ public:
         refuseReentry();
         const Mark before = mark();
         undoable.push_back(undoer);
+        busy = true;
         registerAndClearRedo(undoers, undoable, undoer);
+        busy = false;
         redoable.clear();
         loseMarkAboveTop();
         tell(before, Change::added, openAt != none);

@@ -398,9 +398,23 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         }
         if (!history.listener) {
             takeStep<direction>(history, from, to); // nobody to tell what changed
+        } else if (from.topGroup() == nullptr) {
+            takeEntryTelling<direction>(history, from, to);
         } else {
             takeStepsTelling<direction>(history, from, to, 1);
         }
+    }
+
+    // Moves the ungrouped entry on top of `from` to `to` and tells the
+    // listener; if its undoer throws, nothing moved and there is nothing to
+    // tell.
+    template <Direction direction>
+    UNDO_WHOLE static void takeEntryTelling(UndoFrontEnd& history, Side& from, Side& to)
+    {
+        const CleanState before = cleanState(history);
+        ++history.revision;
+        history.moveLast(from.entries, to.entries, history.mode, [](Undo& undoer) { perform<direction>(undoer); });
+        report(history, {direction == Direction::undo ? Change::undone : Change::redone}, before);
     }
 
     // Takes `steps` steps from `from` to `to`, room for all of them made
@@ -408,6 +422,10 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     template <Direction direction>
     static void jump(UndoFrontEnd& history, Side& from, Side& to, std::size_t steps)
     {
+        if (steps == 1 && history.listener && from.topGroup() == nullptr) {
+            takeEntryTelling<direction>(history, from, to); // a panel's click on the next step
+            return;
+        }
         const auto [entries, groups] = from.topSteps(steps);
         undo_detail::reserveFor(to.entries, entries);
         undo_detail::reserveFor(to.groups, groups);
