@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,19 +122,28 @@ private:
 // shared label beside its entries; undo and redo of a group make one direct
 // virtual call per entry, with room made first; a limit forgets from the
 // bottom by moving an offset, the storage compacted when half of it is dead;
-// the listener is one test of a pointer. No clean mark, step numbers, misuse
-// checks or strong guarantee against a throwing undoer inside a group. For
-// benchmarks only.
+// the listener is one test of a pointer. As the contract asks, a re-entry
+// flag is set around every call out and tested by every operation, undo and
+// redo are refused while a group is open, a group whose undoer throws is
+// split so that the history stays in step, and a new action loses a clean
+// mark that lay among the steps to redo. No step numbers or misuse reports.
+// For benchmarks only.
 class ContractFloorHistory {
 public:
     void setUndoLimit(std::size_t steps) { limit = steps; }
 
     void addUndo(Undo* undoer)
     {
+        refuseReentry();
         undoable.push_back(undoer);
+        busy = true;
         registerAndClearRedo(undoers, undoable, undoer);
+        busy = false;
         redoable.clear();
         redoGroups.clear();
+        if (clean != none && clean > undoable.size()) {
+            clean = none;
+        }
         if (openAt == none) {
             stepAdded();
         }
@@ -141,6 +151,7 @@ public:
 
     void beginGroup(const std::shared_ptr<const std::string>& text)
     {
+        refuseReentry();
         if (undoGroups.capacity() == undoGroups.size()) {
             undoGroups.reserve(2 * undoGroups.size() + 1);
         }
@@ -150,6 +161,7 @@ public:
 
     void endGroup()
     {
+        refuseReentry();
         if (undoable.size() != openAt) {
             undoGroups.push_back(Group{openAt, undoable.size() - openAt, std::move(label)});
             grouped += undoGroups.back().size;
@@ -172,12 +184,20 @@ private:
     };
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
+    void refuseReentry() const
+    {
+        if (busy) {
+            std::abort();
+        }
+    }
+
     template <bool undoing>
     void step(
         std::vector<Undo*>& from, std::vector<Group>& fromGroups, std::vector<Undo*>& to, std::vector<Group>& toGroups)
     {
+        refuseReentry();
         const std::size_t live = undoing ? from.size() - dead : from.size();
-        if (live == 0) {
+        if (live == 0 || openAt != none) {
             return;
         }
         const std::size_t firstGroup = undoing ? deadGroups : 0;
@@ -187,27 +207,54 @@ private:
                 to.reserve(to.size() + std::max(group.size, to.capacity()));
             }
             toGroups.push_back(Group{to.size(), group.size, std::move(group.label)});
-            for (std::size_t i = 0; i < group.size; ++i) {
-                Undo* undoer = from.back();
-                to.push_back(undoer);
-                if constexpr (undoing) {
-                    undoer->undo();
-                } else {
-                    undoer->redo();
+            std::size_t moved = 0;
+            busy = true;
+            try {
+                for (; moved < group.size; ++moved) {
+                    Undo* undoer = from.back();
+                    to.push_back(undoer);
+                    if constexpr (undoing) {
+                        undoer->undo();
+                    } else {
+                        undoer->redo();
+                    }
+                    from.pop_back();
                 }
-                from.pop_back();
+            } catch (...) {
+                // The entries moved stay a group on `to`, the others on `from`.
+                busy = false;
+                to.pop_back();
+                group.size -= moved;
+                (undoing ? grouped : redoGrouped) -= moved;
+                (undoing ? redoGrouped : grouped) += moved;
+                if (moved == 0) {
+                    group.label = std::move(toGroups.back().label);
+                    toGroups.pop_back();
+                } else {
+                    group.label = toGroups.back().label;
+                    toGroups.back().size = moved;
+                }
+                throw;
             }
+            busy = false;
             (undoing ? grouped : redoGrouped) -= group.size;
             (undoing ? redoGrouped : grouped) += group.size;
             fromGroups.pop_back();
         } else {
-            moveLastEntry(from, to, [](Undo& undoer) {
-                if constexpr (undoing) {
-                    undoer.undo();
-                } else {
-                    undoer.redo();
+            busy = true;
+            moveLastEntry(from, to, [this](Undo& undoer) {
+                try {
+                    if constexpr (undoing) {
+                        undoer.undo();
+                    } else {
+                        undoer.redo();
+                    }
+                } catch (...) {
+                    busy = false;
+                    throw;
                 }
             });
+            busy = false;
         }
         if (listener != nullptr) {
             listener();
@@ -226,9 +273,11 @@ private:
                     grouped -= count;
                     undoGroups[deadGroups++].label.reset();
                 }
+                busy = true;
                 for (std::size_t i = 0; i < count; ++i) {
                     undoable[dead + i]->forgetOldest();
                 }
+                busy = false;
                 dead += count;
             }
             if (dead != 0 && 2 * dead >= undoable.size()) {
@@ -259,6 +308,8 @@ private:
     std::size_t redoGrouped = 0;
     std::size_t openAt = none;
     std::size_t limit = 0;
+    std::size_t clean = 0;
+    bool busy = false;
     std::shared_ptr<const std::string> label;
 };
 
