@@ -36,9 +36,11 @@ endfunction()
 undo_demo_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog changelog)
 set(compressedDocs ${changelog})
 function(undo_demo_package_docs component package)
-    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${docRoot}/${package} RENAME copyright
-        COMPONENT ${component})
-    install(FILES ${changelog} DESTINATION ${docRoot}/${package} COMPONENT ${component})
+    if(UNDO_DEMO_PACKAGE_DOCS)
+        install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${docRoot}/${package} RENAME copyright
+            COMPONENT ${component})
+        install(FILES ${changelog} DESTINATION ${docRoot}/${package} COMPONENT ${component})
+    endif()
 endfunction()
 
 # The program and its documentation, when this is the top-level project; a

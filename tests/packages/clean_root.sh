@@ -1,6 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Usage: clean_root.sh BUILD_DIR VERSION RUNTIME_PACKAGE WORK_DIR SOURCE_DIR
+# (VERSION as in the .debs' names: 0.5.0 from CPack, 0.5.0-1 from debian/)
 # In a new Debian 12 root (debootstrap, from UNDO_DEMO_DEBIAN_MIRROR or
 # deb.debian.org) with nothing but a compiler, CMake, make, pkgconf and
 # dpkg-dev: installs the runtime package alone and purges it; then installs
@@ -110,9 +111,11 @@ mkdir -p "$root/consumers/consumer/debian"
 printf 'Source: consumer\n' >"$root/consumers/consumer/debian/control"
 depends=$(in_root sh -c 'cd /consumers/consumer && dpkg-shlibdeps -O /consumers/counter/build/counter-demo')
 echo "$depends"
+# The upstream version: a Debian revision (-1) is no part of the library's.
+upstream=${version%-*}
 case $depends in
-    *"$runtime (>= $version)"*) ;;
-    *) echo "FAILED: a consumer's dependencies do not ask for $runtime (>= $version)"; exit 1 ;;
+    *"$runtime (>= $upstream)"*) ;;
+    *) echo "FAILED: a consumer's dependencies do not ask for $runtime (>= $upstream)"; exit 1 ;;
 esac
 
 rm -rf "$root/consumers"
