@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: MIT
 # Builds the framework shared from SOURCE_DIR into WORK_DIR, with the compiler
-# CXX (GCC) and the flags of the packages plus debug information, dumps its
-# ABI with abidw (ABIDW) and compares it with BASELINE using abidiff
-# (ABIDIFF), and compares as text what abidiff passes over (virtual functions
-# without a symbol, enumerators). Any change fails unless the library's
-# soname changed too. With REGENERATE=ON, writes the new dump to BASELINE
+# CXX (GCC) and the flags of the packages (dpkg-buildflags, with their debug
+# information), dumps its ABI with abidw (ABIDW) and compares it with
+# BASELINE using abidiff (ABIDIFF), and compares as text what abidiff passes
+# over (virtual functions without a symbol, enumerators). Any change fails
+# unless the library's soname changed too. With REGENERATE=ON, writes the new dump to BASELINE
 # instead.
 #
 # GCC writes a class's full debug information only where its vtable is
@@ -19,10 +19,18 @@ function(soname_of dump out)
     set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
 
+# The packages' flags, as debian/rules has dpkg-buildflags give them, and
+# their build type and definitions.
+set(ENV{DEB_BUILD_MAINT_OPTIONS} hardening=+all)
+foreach(kind CXXFLAGS CPPFLAGS LDFLAGS)
+    execute_process(COMMAND dpkg-buildflags --get ${kind} OUTPUT_VARIABLE ${kind} OUTPUT_STRIP_TRAILING_WHITESPACE
+        COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 set(build ${WORK_DIR}/build)
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
-    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=-g -femit-class-debug-always"
+    -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=${CXXFLAGS} ${CPPFLAGS} -DNDEBUG -femit-class-debug-always"
+    "-DCMAKE_SHARED_LINKER_FLAGS=${LDFLAGS}"
     -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF -DUNDO_DEMO_INSTALL=OFF COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --target undoframework COMMAND_ERROR_IS_FATAL ANY)
 file(GLOB library ${build}/src/libundoframework.so.*.*.*)

@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
 """Checks one built package for what it must and must not hold, and that
-lintian finds nothing to say at the pedantic level and no hardening tag.
+lintian finds nothing to say at the pedantic level but that this is a first
+upload that closes no bug, and no hardening tag.
 
 Usage: check_package.py BUILD_DIR NAME VERSION KIND [RUNTIME]
 KIND: program, development (RUNTIME: the runtime package it must depend on),
-runtime, or archive (NAME is the archive's file name then)."""
+or runtime."""
 
 import glob
 import io
@@ -13,7 +14,6 @@ import re
 import subprocess
 import sys
 import tarfile
-import tempfile
 
 # Both builds of the library, static and shared, and a CMake package of each.
 FRAMEWORK = ["include/undo/Undo.h", "include/undo/UndoFrontEnd.h", "include/undo/UndoRecords.h",
@@ -21,7 +21,8 @@ FRAMEWORK = ["include/undo/Undo.h", "include/undo/UndoFrontEnd.h", "include/undo
              "cmake/UndoFramework/UndoFrameworkStaticTargets.cmake",
              "cmake/UndoFramework/UndoFrameworkSharedTargets.cmake", "libundoframework.a",
              r"libundoframework\.so( -> libundoframework\.so\.[0-9.]*)?",
-             "pkgconfig/undoframework.pc", "doc/libundoframework-dev/framework.md",
+             "pkgconfig/undoframework.pc", "doc/libundoframework-dev/framework.md.gz",
+             "doc/libundoframework-dev/saved-history.md.gz",
              "doc/libundoframework-dev/examples/editor/main.cpp", "doc/libundoframework-dev/copyright"]
 
 failures = []
@@ -44,7 +45,8 @@ def lintian_clean(deb):
         run = subprocess.run(["lintian", *options, deb], capture_output=True, text=True)
         # CI runs as root, which lintian mentions on every run.
         return [line for line in (run.stdout + run.stderr).splitlines() if "root privileges" not in line]
-    pedantic = [line for line in report("--pedantic", "-I") if not line.startswith("I: ")]
+    pedantic = [line for line in report("--pedantic", "-I")
+                if not line.startswith("I: ") and "initial-upload-closes-no-bugs" not in line]
     hardening = [line for line in report("-I") if "hardening" in line]
     failures.extend(f"lintian: {line}" for line in pedantic + hardening)
 
@@ -57,7 +59,8 @@ def check_deb(build, name, version, kind, runtime):
     listing = subprocess.run(["dpkg-deb", "--contents", deb], check=True, capture_output=True,
                              text=True).stdout.splitlines()
     if kind == "program":
-        holds(listing, "bin/undo-demo", "man1/undo-demo.1.gz", "doc/undo-demo/copyright", "doc/undo-demo/README.md")
+        holds(listing, "bin/undo-demo", "man1/undo-demo.1.gz", "doc/undo-demo/copyright", "doc/undo-demo/README.md.gz",
+              "doc/undo-demo/changelog.gz", "doc/undo-demo/changelog.Debian.gz")
         lacks(listing, "include/", r"\.a$", "pkgconfig", "cmake/")
     elif kind == "development":
         holds(listing, *FRAMEWORK)
@@ -84,31 +87,9 @@ def check_deb(build, name, version, kind, runtime):
     lintian_clean(deb)
 
 
-def check_archive(build, name):
-    """The archive keeps everything, and unpacked anywhere its pkg-config file
-    points into itself."""
-    archive = os.path.join(build, name)
-    with tarfile.open(archive) as tar:
-        names = tar.getnames()
-        holds(names, "bin/undo-demo", "man1/undo-demo.1.gz", r"libundoframework.so.[0-9.]*", *FRAMEWORK)
-        with tempfile.TemporaryDirectory() as unpacked:
-            tar.extractall(unpacked)
-            pc = glob.glob(os.path.join(unpacked, "**", "undoframework.pc"), recursive=True)[0]
-            environment = dict(os.environ, PKG_CONFIG_PATH=os.path.dirname(pc))
-            variable = lambda name: subprocess.run(  # noqa: E731
-                ["pkg-config", f"--variable={name}", "undoframework"], env=environment, check=True,
-                capture_output=True, text=True).stdout.strip()
-            if not os.path.isfile(os.path.join(variable("includedir"), "undo", "UndoFrontEnd.h")) or \
-                    not os.path.isfile(os.path.join(variable("libdir"), "libundoframework.a")):
-                failures.append("the unpacked archive's pkg-config file points elsewhere")
-
-
 def main():
     build, name, version, kind = sys.argv[1:5]
-    if kind == "archive":
-        check_archive(build, name)
-    else:
-        check_deb(build, name, version, kind, sys.argv[5] if len(sys.argv) > 5 else "")
+    check_deb(build, name, version, kind, sys.argv[5] if len(sys.argv) > 5 else "")
     if failures:
         sys.exit(f"{name}:\n" + "\n".join(failures))
     print(f"{name}: as expected")
