@@ -1,9 +1,8 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Usage: clean_root.sh DEBS_DIR VERSION RUNTIME_PACKAGE WORK_DIR SOURCE_DIR
-# In a new Debian 12 root (debootstrap, from UNDO_DEMO_DEBIAN_MIRROR or
-# deb.debian.org) with nothing but the installed-package tests' dependencies
-# (debian/tests/control): installs the runtime package alone and purges it;
+# In a new Debian 12 root (new_root.sh) with nothing but the installed-package
+# tests' dependencies (debian/tests/control): installs the runtime package alone and purges it;
 # then installs the three packages of VERSION from DEBS_DIR and runs
 # debian/tests/installed from a copy of the sources in SOURCE_DIR (a git
 # checkout), as autopkgtest would; purges everything, and checks that the
@@ -11,18 +10,8 @@
 # them it is skipped (exit 77).
 set -euo pipefail
 debs=$1 version=$2 runtime=$3 work=$4 source=$5
-if [ "$(id -u)" -ne 0 ] || ! command -v debootstrap >/dev/null; then
-    echo "skipped: needs root and debootstrap"
-    exit 77
-fi
-root=$work/root
-rm -rf "$work"
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-debootstrap --variant=minbase bookworm "$root" "${UNDO_DEMO_DEBIAN_MIRROR:-http://deb.debian.org/debian}" \
-    >"$work/debootstrap.log" 2>&1 || { cat "$work/debootstrap.log"; exit 1; }
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
-    DEBIAN_FRONTEND=noninteractive "$@"; }
+# shellcheck source=tests/packages/new_root.sh
+. "$(dirname "$0")/new_root.sh"
 apt_get() { in_root apt-get -q -y --no-install-recommends "$@" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }; }
 apt_get install g++ cmake make pkgconf dpkg-dev
 
@@ -51,8 +40,7 @@ apt_get install "$(deb undo-demo)" "$(deb libundoframework-dev)" "$(deb "$runtim
 # The installed-package tests (debian/tests), run as autopkgtest runs them:
 # from the source tree, with the packages and the tests' dependencies
 # installed.
-mkdir "$root/src"
-git -C "$source" ls-files -z | tar -C "$source" --null -T - -cf - | tar -C "$root/src" -xf -
+copy_sources "$source" /src
 mkdir "$root/src-tmp"
 in_root sh -c 'cd /src && AUTOPKGTEST_TMP=/src-tmp debian/tests/installed' || { echo "FAILED: debian/tests/installed"; exit 1; }
 rm -rf "$root/src" "$root/src-tmp"
