@@ -52,26 +52,23 @@ def main():
             print(f"{scenario:12} {size:9} {ours:12.2f} {base:9.2f} {cursor:10.2f}"
                   f" {ours / base:15.3f} {ours / cursor:16.3f} {grouped:10.2f}")
 
+    # Each of the history's benchmarks beside the same one of `floor_history`.
+    def against_floor(heading, pattern, floor_history):
+        times = medians(pattern)
+        print(f"\n{heading:34} {'size':>7} {'front end ns':>12} {'floor ns':>9} {'front end/floor':>15}")
+        for name, ours in times.items():
+            if "<UndoFrontEnd" not in name:
+                continue
+            base = times[name.replace("<UndoFrontEnd", "<" + floor_history)]
+            benchmark, size = re.match(r"([^/]*)/(\d+)", name.replace("UndoFrontEnd, ", "")
+                                       .replace("<UndoFrontEnd>", "")).groups()
+            print(f"{benchmark:34} {int(size):7} {ours:12.2f} {base:9.2f} {ours / base:15.3f}")
+
     # pushAtLimit<History, actions per step>/N, undoRedoGroups<History, actions per group, labelled>/N
-    contract = medians("^(pushAtLimit|undoRedoGroups)<")
-    print(f"\n{'benchmark':34} {'steps':>7} {'front end ns':>12} {'floor ns':>9} {'front end/floor':>15}")
-    for name, ours in contract.items():
-        if "<UndoFrontEnd" not in name:
-            continue
-        base = contract[name.replace("<UndoFrontEnd", "<ContractFloorHistory")]
-        benchmark, size = re.match(r"(.*)/(\d+)", name.replace("UndoFrontEnd, ", "")).groups()
-        print(f"{benchmark:34} {int(size):7} {ours:12.2f} {base:9.2f} {ours / base:15.3f}")
-
-    # An editor's gestures against GestureFloor (GestureBenchmarks.cpp).
-    gestures = medians("^(pushListening|undoRedoListening|amendLast|drag|goTo|stepLabels|cleanSteps|removeUndoer)<")
-    print(f"\n{'gesture':34} {'size':>7} {'front end ns':>12} {'floor ns':>9} {'front end/floor':>15}")
-    for name, ours in gestures.items():
-        if "<UndoFrontEnd" not in name:
-            continue
-        base = gestures[name.replace("<UndoFrontEnd", "<GestureFloor")]
-        gesture, size = re.match(r"([^/]*)/(\d+)", name.replace("UndoFrontEnd, ", "").replace("<UndoFrontEnd>", "")).groups()
-        print(f"{gesture:34} {int(size):7} {ours:12.2f} {base:9.2f} {ours / base:15.3f}")
-
+    against_floor("benchmark", "^(pushAtLimit|undoRedoGroups)<", "ContractFloorHistory")
+    # An editor's gestures (GestureBenchmarks.cpp).
+    against_floor("gesture", "^(pushListening|undoRedoListening|amendLast|drag|goTo|stepLabels|cleanSteps|removeUndoer)<",
+                  "GestureFloor")
 
 if __name__ == "__main__":
     main()
