@@ -23,7 +23,8 @@ bool wouldBlock(int error)
 // descriptor itself reports something.
 class Waiter {
 public:
-    Waiter(int descriptor, short events) : watched{pollfd{descriptor, events, 0}, pollfd{-1, 0, 0}} {}
+    Waiter(int descriptor, short events) : Waiter(descriptor, events, -1, false) {}
+    // Watches `output` too, unless it is -1; `pipe` says that it is a pipe.
     Waiter(int descriptor, short events, int output, bool pipe)
         : watched{pollfd{descriptor, events, 0}, pollfd{output, 0, 0}}, count(output < 0 ? 1 : 2), outputIsPipe(pipe)
     {
@@ -46,7 +47,7 @@ public:
             // read's readiness is always reported, and a timeout would only
             // cost calls.
             const int ready = ::poll(watched.data(), count, count == 1 ? idle : -1);
-            if (count == 2 && outputLost()) {
+            if (outputLost()) {
                 return false;
             }
             const short reported = watched[0].revents;
