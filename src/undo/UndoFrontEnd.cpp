@@ -13,14 +13,16 @@
 UNDO_PROCESS_WIDE UndoFrontEnd undoFrontEnd;
 
 // UNDO_WHOLE keeps the steps of an undo or a redo in the one frame of the
-// operation, where the compiler would otherwise call each of them; UNDO_RARELY
-// keeps a rare step (growing storage) out of it.
+// operation, where the compiler would otherwise call each of them; UNDO_APART
+// keeps a function in a frame of its own: a rare step (growing storage) out
+// of its caller's, or a common path out of a larger one that would make it
+// save registers it does not use.
 #if defined(__GNUC__)
 #define UNDO_WHOLE [[gnu::always_inline]] inline
-#define UNDO_RARELY [[gnu::noinline]]
+#define UNDO_APART [[gnu::noinline]]
 #else
 #define UNDO_WHOLE inline
-#define UNDO_RARELY
+#define UNDO_APART
 #endif
 
 namespace undo_detail {
@@ -55,16 +57,21 @@ void HistorySide::release() noexcept
 
 std::pair<std::size_t, std::size_t> HistorySide::topSteps(std::size_t count) const noexcept
 {
+    // A run of ungrouped entries at a time, then the group below it.
     std::size_t position = end();
     std::size_t group = groups.size();
     std::size_t grouped = 0;
-    for (; count > 0; --count) {
-        if (group > deadGroups && groups[group - 1].bottom + groups[group - 1].size == position) {
-            position = groups[--group].bottom;
-            ++grouped;
-        } else {
-            --position;
+    while (count > 0) {
+        const std::size_t above = group > deadGroups ? groups[group - 1].bottom + groups[group - 1].size : bottom();
+        const std::size_t run = std::min(count, position - above);
+        position -= run;
+        count -= run;
+        if (count == 0 || group == deadGroups) {
+            break;
         }
+        position = groups[--group].bottom;
+        ++grouped;
+        --count;
     }
     return {end() - position, grouped};
 }
@@ -189,7 +196,7 @@ HistorySide::Removal HistorySide::remove(const Undo* undoer, Range between) noex
 // Makes room for `count` more elements, growing geometrically so that
 // appending stays amortised O(1). The check is inline, the growth is not.
 template <typename Element>
-UNDO_RARELY void grow(std::vector<Element>& list, std::size_t count)
+UNDO_APART void grow(std::vector<Element>& list, std::size_t count)
 {
     list.reserve(list.size() + std::max(count, list.capacity()));
 }
@@ -367,8 +374,40 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         from.groups.pop_back();
     }
 
-    // Takes `steps` steps from `from` to `to`, then tells the listener once of
-    // what moved, also when an undoer's exception then passes on.
+    // Moves the `count` ungrouped entries on top of `from` to `to`, one
+    // undoer's call each; if a call throws, those already moved stay moved.
+    // REQUIRES: room for `count` more entries in `to`
+    template <Direction direction>
+    static void moveEntries(UndoFrontEnd& history, Side& from, Side& to, std::size_t count)
+    {
+        const unsigned calm = history.mode;
+        try {
+            history.mode = calm | busy;
+            for (; count > 0; --count) {
+                Undo* undoer = from.entries.back();
+                to.entries.push_back(undoer); // never grows: room was made
+                perform<direction>(*undoer);
+                from.entries.pop_back();
+            }
+        } catch (...) {
+            history.mode = calm;
+            to.entries.pop_back();
+            throw;
+        }
+        history.mode = calm;
+    }
+
+    // The ungrouped entries on top of `side`, above its top group.
+    static std::size_t ungroupedOnTop(const Side& side) noexcept
+    {
+        const std::size_t below = side.liveGroups() != 0 ? side.groups.back().bottom + side.groups.back().size
+                                                         : side.bottom();
+        return side.end() - below;
+    }
+
+    // Takes `steps` steps from `from` to `to`, room for all of them made
+    // first, a run of ungrouped entries in one loop, then tells the listener
+    // once of what moved, also when an undoer's exception then passes on.
     // REQUIRES: 0 < steps <= from.steps()
     template <Direction direction>
     static void takeStepsTelling(UndoFrontEnd& history, Side& from, Side& to, std::size_t steps)
@@ -376,9 +415,17 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         const CleanState before = cleanState(history);
         const std::size_t moved = to.size();
         const Changes changes{direction == Direction::undo ? Change::undone : Change::redone};
+        ++history.revision;
         try {
-            for (std::size_t i = 0; i < steps; ++i) {
-                takeStep<direction>(history, from, to);
+            while (steps > 0) {
+                if (from.topGroup() != nullptr) {
+                    moveGroup<direction>(history, from, to);
+                    --steps;
+                } else {
+                    const std::size_t run = std::min(steps, ungroupedOnTop(from));
+                    moveEntries<direction>(history, from, to, run);
+                    steps -= run;
+                }
             }
         } catch (...) {
             if (to.size() != moved) {
@@ -389,8 +436,15 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         report(history, changes, before);
     }
 
+    // Whether the step on top of `from` is one ungrouped entry that may move
+    // now: no misuse to report, no group to move.
+    static bool ordinaryStep(const UndoFrontEnd& history, const Side& from) noexcept
+    {
+        return history.mode == general && history.openGroups.empty() && from.size() != 0 && from.topGroup() == nullptr;
+    }
+
     template <Direction direction>
-    UNDO_WHOLE static void step(UndoFrontEnd& history, Side& from, Side& to)
+    UNDO_APART static void step(UndoFrontEnd& history, Side& from, Side& to)
     {
         if (refuseReentry(history) || refuse(history, !history.openGroups.empty(), "undo or redo with a group open") ||
             from.size() == 0) {
@@ -409,7 +463,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     // listener; if its undoer throws, nothing moved and there is nothing to
     // tell.
     template <Direction direction>
-    UNDO_WHOLE static void takeEntryTelling(UndoFrontEnd& history, Side& from, Side& to)
+    UNDO_APART static void takeEntryTelling(UndoFrontEnd& history, Side& from, Side& to)
     {
         const CleanState before = cleanState(history);
         ++history.revision;
@@ -517,14 +571,24 @@ void UndoFrontEnd::addGenerally(Undo* undoer)
     General::report(*this, Changes{Change::added}.add(General::forgetBeyondLimit(*this)), before);
 }
 
+// An ungrouped entry, the most common step, goes straight to its own path:
+// a frame of its own rather than the one that moves groups.
 void UndoFrontEnd::undoGenerally()
 {
-    General::step<Direction::undo>(*this, undoList, redoList);
+    if (General::ordinaryStep(*this, undoList)) {
+        General::takeEntryTelling<Direction::undo>(*this, undoList, redoList);
+    } else {
+        General::step<Direction::undo>(*this, undoList, redoList);
+    }
 }
 
 void UndoFrontEnd::redoGenerally()
 {
-    General::step<Direction::redo>(*this, redoList, undoList);
+    if (General::ordinaryStep(*this, redoList)) {
+        General::takeEntryTelling<Direction::redo>(*this, redoList, undoList);
+    } else {
+        General::step<Direction::redo>(*this, redoList, undoList);
+    }
 }
 
 void UndoFrontEnd::beginGroup(std::string_view label)
