@@ -152,19 +152,31 @@ std::size_t HistorySide::stepsBelow(std::size_t position) const noexcept
 HistorySide::Removal HistorySide::remove(const Undo* undoer, Range between) noexcept
 {
     Removal removal;
-    // Keeps the entries [part.low, part.high) that are not `undoer`'s, from
-    // `kept` on; returns where the next one goes.
-    const auto sweep = [&](Range part, std::size_t kept) {
-        for (std::size_t i = part.low; i < part.high; ++i) {
-            if (entries[i] != undoer) {
-                entries[kept++] = entries[i];
-                continue;
-            }
-            const std::size_t at = origin + i;
-            ++removal.removed;
-            removal.below += at < between.low ? 1 : 0;
-            removal.within = removal.within || (between.low <= at && at < between.high);
+    // Keeps the entries [low, high) that are not `undoer`'s, from `kept` on,
+    // without a branch per entry; returns how many went.
+    const auto keep = [&](std::size_t low, std::size_t high, std::size_t& kept) {
+        const std::size_t first = kept;
+        for (std::size_t i = low; i < high; ++i) {
+            Undo* entry = entries[i];
+            entries[kept] = entry;
+            kept += entry != undoer ? 1 : 0;
         }
+        return (high - low) - (kept - first);
+    };
+    // Keeps the entries [part.low, part.high) that are not `undoer`'s, from
+    // `kept` on, counting those that went below and within `between`;
+    // returns where the next one goes.
+    const auto sweep = [&](Range part, std::size_t kept) {
+        const auto index = [&](std::size_t position) {
+            return std::clamp(position, origin + part.low, origin + part.high) - origin;
+        };
+        const std::size_t low = index(between.low);
+        const std::size_t high = std::max(low, index(between.high));
+        const std::size_t below = keep(part.low, low, kept);
+        const std::size_t within = keep(low, high, kept);
+        removal.removed += below + within + keep(high, part.high, kept);
+        removal.below += below;
+        removal.within = removal.within || within != 0;
         return kept;
     };
     std::size_t kept = 0; // entries kept so far
