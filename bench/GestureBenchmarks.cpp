@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -28,7 +27,7 @@ namespace {
 NoopUndoer first;
 NoopUndoer second;
 
-// Group records kept but never undone as groups, a label slot per step, the
+// Group records kept but never undone as groups, read in order for labels, the
 // clean mark as a stored step count, a re-entry flag set around every call
 // out, and a listener of the same type as the history's, told what the
 // contract says (`cleanChanged` when the mark's state changed, `inGroup`
@@ -144,17 +143,18 @@ public:
         tell(before, Change::undone, false);
     }
 
-    // A label per step: the cheapest a panel can read.
-    void label(std::size_t step, std::string_view text)
-    {
-        if (labels.size() <= step) {
-            labels.resize(step + 1);
-        }
-        labels[step] = text;
-    }
+    // The group records read from where the last call left off, as the
+    // history does: a slot per step would cost memory for every step.
     [[nodiscard]] std::string_view stepLabel(std::size_t step) const
     {
-        return step < labels.size() ? labels[step] : std::string_view();
+        if (labelAt != 0 && groups[labelAt - 1].bottom >= step) {
+            labelAt = 0; // back to the start: not when listing in order
+        }
+        while (labelAt < groups.size() && groups[labelAt].bottom < step) {
+            ++labelAt;
+        }
+        return labelAt < groups.size() && groups[labelAt].bottom == step ? std::string_view(*groups[labelAt].label)
+                                                                         : std::string_view();
     }
     [[nodiscard]] std::size_t undoSteps() const { return undoable.size(); }
     [[nodiscard]] std::size_t redoSteps() const { return redoable.size(); }
@@ -239,16 +239,17 @@ private:
     std::vector<Undo*> undoers;
     std::vector<Undo*> undoable;
     std::vector<Undo*> redoable;
-    // Written, never read: the record is the cost a history pays.
+    // The record is the cost a history pays; its entries are never undone as
+    // one step, and `bottom` is its step.
     struct Group {
-        // cppcheck-suppress unusedStructMember
         std::size_t bottom;
         std::size_t size;
         std::shared_ptr<const std::string> label;
     };
     std::vector<Group> groups;
     std::shared_ptr<const std::string> openLabel;
-    std::vector<std::string_view> labels;
+    // The group that `stepLabel` last found or passed.
+    mutable std::size_t labelAt = 0;
     std::size_t clean = 0;
     std::size_t openAt = none;
     Mark openMark{true, true};
@@ -365,7 +366,8 @@ void goTo(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
 }
 
-// Every step's label listed in order, as a history panel does, over N steps,
+// Every step's label listed in order, as a history panel does (the number of
+// rows, then each row), over N steps,
 // a third of them labelled groups, half of them waiting to be redone: per
 // step.
 template <typename History>
@@ -377,17 +379,16 @@ void stepLabels(benchmark::State& state)
             history.beginGroup("Move shape");
             history.addUndo(&first);
             history.endGroup();
-            if constexpr (std::is_same_v<History, GestureFloor>) {
-                history.label(i, "Move shape");
-            }
         } else {
             history.addUndo(i % 2 == 0 ? &first : &second);
         }
     }
     history.goTo(count(state) / 2);
     for (auto _ : state) {
+        // The number of rows once, then each row's text.
+        const std::size_t steps = history.undoSteps() + history.redoSteps();
         std::size_t characters = 0;
-        for (std::size_t step = 0; step < history.undoSteps() + history.redoSteps(); ++step) {
+        for (std::size_t step = 0; step < steps; ++step) {
             characters += history.stepLabel(step).size();
         }
         benchmark::DoNotOptimize(characters);

@@ -402,7 +402,7 @@ void UndoFrontEnd::load(std::string_view saved, std::span<Undo* const> given, st
     redoList = std::move(loaded.redoSide);
     cleanPosition = loaded.cleanPosition;
     stepLimit = loaded.stepLimit;
-    ++revision;
+    forgetAnswers();
     mode |= general; // groups and a limit need the general paths
     report({Change::loaded});
 }

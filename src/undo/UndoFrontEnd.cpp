@@ -336,7 +336,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     template <Direction direction>
     UNDO_WHOLE static void takeStep(UndoFrontEnd& history, Side& from, Side& to)
     {
-        ++history.revision;
+        history.forgetAnswers();
         if (from.topGroup() != nullptr) {
             moveGroup<direction>(history, from, to);
         } else {
@@ -427,7 +427,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         const CleanState before = cleanState(history);
         const std::size_t moved = to.size();
         const Changes changes{direction == Direction::undo ? Change::undone : Change::redone};
-        ++history.revision;
+        history.forgetAnswers();
         try {
             while (steps > 0) {
                 if (from.topGroup() != nullptr) {
@@ -478,7 +478,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     UNDO_APART static void takeEntryTelling(UndoFrontEnd& history, Side& from, Side& to)
     {
         const CleanState before = cleanState(history);
-        ++history.revision;
+        history.forgetAnswers();
         history.moveLast(from.entries, to.entries, history.mode, [](Undo& undoer) { perform<direction>(undoer); });
         report(history, {direction == Direction::undo ? Change::undone : Change::redone}, before);
     }
@@ -516,7 +516,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         if (history.cleanPosition != unreachable && history.cleanPosition < side.bottom()) {
             history.cleanPosition = unreachable;
         }
-        ++history.revision;
+        history.forgetAnswers();
         return {Change::forgotten};
     }
 
@@ -574,7 +574,7 @@ void UndoFrontEnd::addGenerally(Undo* undoer)
     if (cleanPosition >= undoList.end()) {
         cleanPosition = unreachable;
     }
-    ++revision;
+    forgetAnswers();
     if (!openGroups.empty()) {
         pending.add(Change::added);
         General::report(*this, {Change::added, Change::inGroup}, before);
@@ -641,7 +641,7 @@ void UndoFrontEnd::endGroup() noexcept
     if (const std::size_t size = undoList.end() - bottom; size != 0) {
         // Its actions counted as steps of their own until now.
         undoList.addGroup(bottom, size, std::move(openLabel));
-        ++revision;
+        forgetAnswers();
         changes.add(General::forgetBeyondLimit(*this));
     }
     openLabel = Label();
@@ -665,7 +665,7 @@ void UndoFrontEnd::cancelGroup()
         }
         clearEveryRedo();
         pending.add(Change::cancelled);
-        ++revision;
+        forgetAnswers();
         if (stillOpen) {
             General::report(*this, {Change::cancelled, Change::inGroup}, before);
         }
@@ -697,12 +697,6 @@ void UndoFrontEnd::cancelGroup()
     General::report(*this, changes, {openClean, openReachable});
 }
 
-std::size_t UndoFrontEnd::undoSteps() const noexcept
-{
-    const std::size_t grouping = General::openActions(*this);
-    return undoList.steps() - grouping + (grouping != 0 ? 1 : 0);
-}
-
 std::string_view UndoFrontEnd::undoLabel() const noexcept
 {
     const undo_detail::Group* top = undoList.topGroup();
@@ -715,19 +709,45 @@ std::string_view UndoFrontEnd::redoLabel() const noexcept
     return openGroups.empty() && top != nullptr ? top->label.view() : std::string_view();
 }
 
-std::string_view UndoFrontEnd::stepLabel(std::size_t step) const noexcept
+// Also remembers how far the steps after `step` belong to no group, so that
+// stepLabel answers them inline: up to the next group, the open group's step
+// or the end of the side.
+std::string_view UndoFrontEnd::findStepLabel(std::size_t step) const noexcept
 {
     const std::size_t inEffect = undoSteps();
-    if (General::refuse(*this, step >= inEffect + redoSteps(), "stepLabel beyond the last step")) {
+    const std::size_t total = inEffect + redoSteps();
+    if (General::refuse(*this, step >= total, "stepLabel beyond the last step")) {
         return {};
     }
+    std::string_view label;
+    std::size_t runEnd = inEffect;
     if (step >= inEffect) {
-        return redoList.labelOf(redoList.steps() - 1 - (step - inEffect));
+        // Numbered down the redo side: the next group is the one below.
+        const std::size_t index = redoList.steps() - 1 - (step - inEffect);
+        label = redoList.labelOf(index);
+        const std::size_t at = redoList.labelHint;
+        runEnd = at > redoList.deadGroups
+                     ? inEffect + redoList.steps() - 1 - (redoList.stepOf(at - 1) - redoList.firstStep())
+                     : total;
+    } else if (step + 1 != inEffect || General::openActions(*this) == 0) {
+        label = undoList.labelOf(step);
+        std::size_t at = undoList.labelHint;
+        if (at != undoList.groups.size() && undoList.stepOf(at) == undoList.firstStep() + step) {
+            ++at; // the step's own group
+        }
+        if (at != undoList.groups.size()) {
+            runEnd = undoList.stepOf(at) - undoList.firstStep();
+        } else if (General::openActions(*this) != 0) {
+            runEnd = inEffect - 1;
+        }
+    } else {
+        label = openLabel.view();
     }
-    if (step + 1 == inEffect && General::openActions(*this) != 0) {
-        return openLabel.view();
+    if ((mode & general) != 0) {
+        labelNext = step + 1;
+        labelRunEnd = runEnd;
     }
-    return undoList.labelOf(step);
+    return label;
 }
 
 void UndoFrontEnd::goTo(std::size_t steps)
@@ -751,7 +771,7 @@ void UndoFrontEnd::markClean() noexcept
         return;
     }
     cleanPosition = undoList.end();
-    ++revision;
+    forgetAnswers();
     General::report(*this, {Change::cleanChanged});
 }
 
@@ -761,7 +781,7 @@ void UndoFrontEnd::forgetCleanMark() noexcept
         return;
     }
     cleanPosition = unreachable;
-    ++revision;
+    forgetAnswers();
     if (openGroups.empty()) {
         General::report(*this, {Change::cleanChanged});
     }
@@ -777,10 +797,9 @@ std::size_t UndoFrontEnd::findCleanSteps() const noexcept
         const std::size_t below = redoList.stepsBelow(redoList.end() - (cleanPosition - undoList.end()));
         steps = undoList.steps() + redoList.steps() - below;
     }
-    // Only the general paths move groups, and each advances `revision`.
+    // Only the general paths move groups, and each forgets the answer.
     if ((mode & general) != 0) {
         cleanStepsSeen = steps;
-        cleanRevision = revision;
     }
     return steps;
 }
@@ -815,7 +834,7 @@ void UndoFrontEnd::amendLast(Undo* undoer) noexcept
     if (cleanPosition > undoList.end()) {
         cleanPosition = unreachable;
     }
-    ++revision;
+    forgetAnswers();
     General::report(*this, {Change::amended}, before);
 }
 
@@ -836,7 +855,7 @@ void UndoFrontEnd::clear() noexcept
     undoList.release();
     redoList.release();
     cleanPosition = 0;
-    ++revision;
+    forgetAnswers();
     if (changed) {
         General::report(*this, {Change::cleared}, before);
     }
@@ -872,7 +891,7 @@ void UndoFrontEnd::removeUndoer(Undo* undoer) noexcept
         removed += toRedo.removed;
         cleanPosition = toRedo.within ? unreachable : undoList.end() + above;
     }
-    ++revision;
+    forgetAnswers();
     if (removed != 0) {
         General::report(*this, {Change::removed}, before);
     }

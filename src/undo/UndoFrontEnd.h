@@ -204,7 +204,11 @@ public:
 
     // The steps in effect and those waiting to be redone. While a group is
     // open, the actions it recorded so far count as the last step in effect.
-    [[nodiscard]] std::size_t undoSteps() const noexcept;
+    [[nodiscard]] std::size_t undoSteps() const noexcept
+    {
+        const std::size_t grouping = openGroups.empty() ? 0 : undoList.end() - openGroups.front();
+        return undoList.steps() - grouping + (grouping != 0 ? 1 : 0);
+    }
     [[nodiscard]] std::size_t redoSteps() const noexcept { return redoList.steps(); }
 
     // The label of the step that `undo` / `redo` would take; empty for an
@@ -216,9 +220,17 @@ public:
     // The label of step `step` (see the numbering above): while a group is
     // open, its label for its actions so far. Valid as undoLabel's is. O(1)
     // when the step before or after was the last one asked for, as when a
-    // panel lists every step in order; else O(log groups).
+    // panel lists every step in order (the steps up to the next group's then
+    // inline); else O(log groups).
     // REQUIRES: step < undoSteps() + redoSteps() (else refused: empty).
-    [[nodiscard]] std::string_view stepLabel(std::size_t step) const noexcept;
+    [[nodiscard]] std::string_view stepLabel(std::size_t step) const noexcept
+    {
+        if (step == labelNext && step < labelRunEnd) {
+            ++labelNext;
+            return {};
+        }
+        return findStepLabel(step);
+    }
 
     // Undoes or redoes whole steps until `undoSteps() == steps`; the listener
     // hears once that steps moved. Room for the whole jump is made first, so
@@ -256,7 +268,7 @@ public:
         if (cleanPosition == unreachable) {
             return std::nullopt;
         }
-        return cleanRevision == revision ? cleanStepsSeen : findCleanSteps();
+        return cleanStepsSeen != unknownSteps ? cleanStepsSeen : findCleanSteps();
     }
 
     // Keeps at most `steps` steps in effect (0: no limit, the default); steps
@@ -387,6 +399,8 @@ private:
     static constexpr unsigned busy = 2;    // an undoer or the listener is being called
 
     static constexpr std::size_t unreachable = std::numeric_limits<std::size_t>::max();
+    // `cleanStepsSeen` when it must be found again.
+    static constexpr std::size_t unknownSteps = unreachable;
 
     // The out-of-line paths, in UndoFrontEnd.cpp, and the helpers they share.
     struct General;
@@ -395,6 +409,13 @@ private:
     void undoGenerally();
     void redoGenerally();
     [[nodiscard]] std::size_t findCleanSteps() const noexcept;
+    [[nodiscard]] std::string_view findStepLabel(std::size_t step) const noexcept;
+    // Every remembered answer is stale once the history changed.
+    void forgetAnswers() noexcept
+    {
+        cleanStepsSeen = unknownSteps;
+        labelRunEnd = 0;
+    }
     // For the paths in other files: reports a misuse and says whether to
     // refuse the call; tells the listener.
     [[nodiscard]] bool refuseMisuse(bool misused, std::string_view what) const noexcept;
@@ -417,13 +438,14 @@ private:
     Changes pending;
     bool openClean = true;
     bool openReachable = true;
-    // The clean mark's steps as `cleanSteps` last found them, at `revision`,
-    // which every general path that moves a step or the mark advances; kept
-    // only once the general paths are in use (`cleanRevision` 0 is never
-    // current).
-    mutable std::size_t cleanStepsSeen = 0;
-    mutable std::size_t cleanRevision = 0;
-    std::size_t revision = 1;
+    // Answers remembered until the next change (see forgetAnswers), only once the
+    // general paths are in use: the clean mark's steps as `cleanSteps` last
+    // found them, or `unknownSteps`; and the step after the one `stepLabel`
+    // last answered, which with those after it below `labelRunEnd` belongs
+    // to no group.
+    mutable std::size_t cleanStepsSeen = unknownSteps;
+    mutable std::size_t labelNext = 0;
+    mutable std::size_t labelRunEnd = 0;
     // The position of the clean mark, or `unreachable`.
     std::size_t cleanPosition = 0;
     std::size_t stepLimit = 0;

@@ -385,7 +385,12 @@ std::optional<std::string> difference(
                (!model.groupOpen() && history.cleanSteps() != model.cleanSteps())) {
         what << "the clean mark differs: clean " << history.isClean() << ", at " << history.cleanSteps().value_or(999);
     } else {
-        for (std::size_t step = 0; step < model.undoSteps() + model.redoSteps(); ++step) {
+        // In order from the middle, so that the listing after the next
+        // operation starts where this one stopped: a remembered position
+        // that the operation should have forgotten then shows.
+        const std::size_t steps = model.undoSteps() + model.redoSteps();
+        for (std::size_t i = 0; i < steps; ++i) {
+            const std::size_t step = (steps / 2 + i) % steps;
             if (history.stepLabel(step) != model.stepLabel(step)) {
                 what << "step " << step << " is labelled \"" << history.stepLabel(step) << "\", expected \""
                      << model.stepLabel(step) << "\"";
