@@ -331,19 +331,6 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         history.mode = calm;
     }
 
-    // Moves the step on top of `from` (a group or one entry) to `to`.
-    // REQUIRES: from.size() != 0
-    template <Direction direction>
-    UNDO_WHOLE static void takeStep(UndoFrontEnd& history, Side& from, Side& to)
-    {
-        history.forgetAnswers();
-        if (from.topGroup() != nullptr) {
-            moveGroup<direction>(history, from, to);
-        } else {
-            history.moveLast(from.entries, to.entries, history.mode, [](Undo& undoer) { perform<direction>(undoer); });
-        }
-    }
-
     // Moves the group on top of `from` to `to`, entry by entry around the
     // undoers' calls. Its record is built on `to` first, so that all the room
     // is made before any call. If a call throws, the entries already moved
@@ -448,26 +435,37 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         report(history, changes, before);
     }
 
-    // Whether the step on top of `from` is one ungrouped entry that may move
-    // now: no misuse to report, no group to move.
-    static bool ordinaryStep(const UndoFrontEnd& history, const Side& from) noexcept
-    {
-        return history.mode == general && history.openGroups.empty() && from.size() != 0 && from.topGroup() == nullptr;
-    }
-
+    // An undo or a redo: the step on top of `from` to `to`, each kind of step
+    // in a frame of its own.
     template <Direction direction>
-    UNDO_APART static void step(UndoFrontEnd& history, Side& from, Side& to)
+    UNDO_WHOLE static void take(UndoFrontEnd& history, Side& from, Side& to)
     {
-        if (refuseReentry(history) || refuse(history, !history.openGroups.empty(), "undo or redo with a group open") ||
-            from.size() == 0) {
-            return;
-        }
-        if (!history.listener) {
-            takeStep<direction>(history, from, to); // nobody to tell what changed
+        if (history.mode != general || !history.openGroups.empty() || from.size() == 0) {
+            refuseStep(history);
         } else if (from.topGroup() == nullptr) {
             takeEntryTelling<direction>(history, from, to);
         } else {
+            takeGroup<direction>(history, from, to);
+        }
+    }
+
+    // An undo or a redo that misuses the history, or finds no step.
+    UNDO_APART static void refuseStep(const UndoFrontEnd& history) noexcept
+    {
+        static_cast<void>(
+            refuseReentry(history) || refuse(history, !history.openGroups.empty(), "undo or redo with a group open"));
+    }
+
+    // Moves the group on top of `from` to `to`, telling the listener if there
+    // is one.
+    template <Direction direction>
+    UNDO_APART static void takeGroup(UndoFrontEnd& history, Side& from, Side& to)
+    {
+        if (history.listener) {
             takeStepsTelling<direction>(history, from, to, 1);
+        } else {
+            history.forgetAnswers();
+            moveGroup<direction>(history, from, to);
         }
     }
 
@@ -483,15 +481,21 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         report(history, {direction == Direction::undo ? Change::undone : Change::redone}, before);
     }
 
-    // Takes `steps` steps from `from` to `to`, room for all of them made
-    // first, and tells the listener once.
+    // Takes `steps` steps from `from` to `to` and tells the listener once.
     template <Direction direction>
-    static void jump(UndoFrontEnd& history, Side& from, Side& to, std::size_t steps)
+    UNDO_WHOLE static void jump(UndoFrontEnd& history, Side& from, Side& to, std::size_t steps)
     {
-        if (steps == 1 && history.listener && from.topGroup() == nullptr) {
+        if (steps == 1 && from.topGroup() == nullptr) {
             takeEntryTelling<direction>(history, from, to); // a panel's click on the next step
-            return;
+        } else {
+            jumpSteps<direction>(history, from, to, steps);
         }
+    }
+
+    // The same, room for all the steps made first.
+    template <Direction direction>
+    UNDO_APART static void jumpSteps(UndoFrontEnd& history, Side& from, Side& to, std::size_t steps)
+    {
         const auto [entries, groups] = from.topSteps(steps);
         undo_detail::reserveFor(to.entries, entries);
         undo_detail::reserveFor(to.groups, groups);
@@ -583,24 +587,14 @@ void UndoFrontEnd::addGenerally(Undo* undoer)
     General::report(*this, Changes{Change::added}.add(General::forgetBeyondLimit(*this)), before);
 }
 
-// An ungrouped entry, the most common step, goes straight to its own path:
-// a frame of its own rather than the one that moves groups.
 void UndoFrontEnd::undoGenerally()
 {
-    if (General::ordinaryStep(*this, undoList)) {
-        General::takeEntryTelling<Direction::undo>(*this, undoList, redoList);
-    } else {
-        General::step<Direction::undo>(*this, undoList, redoList);
-    }
+    General::take<Direction::undo>(*this, undoList, redoList);
 }
 
 void UndoFrontEnd::redoGenerally()
 {
-    if (General::ordinaryStep(*this, redoList)) {
-        General::takeEntryTelling<Direction::redo>(*this, redoList, undoList);
-    } else {
-        General::step<Direction::redo>(*this, redoList, undoList);
-    }
+    General::take<Direction::redo>(*this, redoList, undoList);
 }
 
 void UndoFrontEnd::beginGroup(std::string_view label)
@@ -752,11 +746,13 @@ std::string_view UndoFrontEnd::findStepLabel(std::size_t step) const noexcept
 
 void UndoFrontEnd::goTo(std::size_t steps)
 {
-    if (General::refuseReentry(*this) || General::refuse(*this, !openGroups.empty(), "goTo with a group open") ||
-        General::refuse(*this, steps > undoSteps() + redoSteps(), "goTo beyond the last step")) {
+    if (General::refuseReentry(*this) || General::refuse(*this, !openGroups.empty(), "goTo with a group open")) {
         return;
     }
-    const std::size_t current = undoList.steps();
+    const std::size_t current = undoList.steps(); // undoSteps(), with no group open
+    if (General::refuse(*this, steps > current + redoList.steps(), "goTo beyond the last step")) {
+        return;
+    }
     if (steps < current) {
         General::jump<Direction::undo>(*this, undoList, redoList, current - steps);
     } else if (steps > current) {
