@@ -783,12 +783,13 @@ void UndoFrontEnd::forgetCleanMark() noexcept
     }
 }
 
+// `unreachable` when the mark cannot be reached.
 std::size_t UndoFrontEnd::findCleanSteps() const noexcept
 {
-    std::size_t steps = 0;
+    std::size_t steps = unreachable;
     if (cleanPosition <= undoList.end()) {
         steps = undoList.stepsBelow(cleanPosition);
-    } else {
+    } else if (cleanPosition != unreachable) {
         // Among the steps to redo: those down to the mark are redone first.
         const std::size_t below = redoList.stepsBelow(redoList.end() - (cleanPosition - undoList.end()));
         steps = undoList.steps() + redoList.steps() - below;

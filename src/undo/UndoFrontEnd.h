@@ -265,10 +265,11 @@ public:
     // once asked since the last change; else O(log groups).
     [[nodiscard]] std::optional<std::size_t> cleanSteps() const noexcept
     {
-        if (cleanPosition == unreachable) {
-            return std::nullopt;
+        std::size_t steps = cleanStepsSeen;
+        if (steps >= unknownSteps) [[unlikely]] {
+            steps = findCleanSteps();
         }
-        return cleanStepsSeen != unknownSteps ? cleanStepsSeen : findCleanSteps();
+        return steps != unreachable ? std::optional<std::size_t>(steps) : std::nullopt;
     }
 
     // Keeps at most `steps` steps in effect (0: no limit, the default); steps
@@ -400,7 +401,7 @@ private:
 
     static constexpr std::size_t unreachable = std::numeric_limits<std::size_t>::max();
     // `cleanStepsSeen` when it must be found again.
-    static constexpr std::size_t unknownSteps = unreachable;
+    static constexpr std::size_t unknownSteps = unreachable - 1;
 
     // The out-of-line paths, in UndoFrontEnd.cpp, and the helpers they share.
     struct General;
@@ -440,7 +441,7 @@ private:
     bool openReachable = true;
     // Answers remembered until the next change (see forgetAnswers), only once the
     // general paths are in use: the clean mark's steps as `cleanSteps` last
-    // found them, or `unknownSteps`; and the step after the one `stepLabel`
+    // found them (`unreachable` for none), or `unknownSteps`; and the step after the one `stepLabel`
     // last answered, which with those after it below `labelRunEnd` belongs
     // to no group.
     mutable std::size_t cleanStepsSeen = unknownSteps;
