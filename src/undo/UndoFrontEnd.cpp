@@ -816,23 +816,15 @@ void UndoFrontEnd::setUndoLimit(std::size_t steps) noexcept
     }
 }
 
-void UndoFrontEnd::amendLast(Undo* undoer) noexcept
+// A misuse, or amending inside a group, whose first action already discarded
+// the redo history; the rest is inline.
+void UndoFrontEnd::amendGenerally(Undo* undoer) noexcept
 {
     if (General::refuseReentry(*this) || General::refuse(*this, !canAmend(undoer), "amendLast without canAmend")) {
         return;
     }
-    if (!openGroups.empty()) {
-        pending.add(Change::amended); // the group's first action discarded the redo history
-        General::report(*this, {Change::amended, Change::inGroup});
-        return;
-    }
-    const General::CleanState before = General::cleanState(*this);
-    General::discardRedo(*this);
-    if (cleanPosition > undoList.end()) {
-        cleanPosition = unreachable;
-    }
-    forgetAnswers();
-    General::report(*this, {Change::amended}, before);
+    pending.add(Change::amended);
+    General::report(*this, {Change::amended, Change::inGroup});
 }
 
 void UndoFrontEnd::clear() noexcept

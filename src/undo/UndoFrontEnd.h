@@ -406,6 +406,7 @@ private:
     // The out-of-line paths, in UndoFrontEnd.cpp, and the helpers they share.
     struct General;
     void addGenerally(Undo* undoer);
+    void amendGenerally(Undo* undoer) noexcept;
     void registerLast(Undo* undoer);
     void undoGenerally();
     void redoGenerally();
@@ -493,6 +494,33 @@ inline void UndoFrontEnd::addUndo(Undo* undoer)
     redoList.entries.clear();
     if (cleanPosition >= undoList.entries.size()) {
         cleanPosition = unreachable; // the mark was among the steps to redo
+    }
+}
+
+// Typing merged into the last step, as often as keys are pressed: inline
+// outside a group; what needs a report of misuse or the group's bookkeeping
+// is in the library.
+inline void UndoFrontEnd::amendLast(Undo* undoer) noexcept
+{
+    if ((mode & busy) != 0 || !openGroups.empty() || !canAmend(undoer)) [[unlikely]] {
+        amendGenerally(undoer);
+        return;
+    }
+    // Not clean before (canAmend) nor after: the mark changes only when it
+    // lay among the steps to redo, which go.
+    const bool lost = cleanPosition != unreachable && cleanPosition > undoList.end();
+    clearEveryRedo();
+    if (!redoList.entries.empty()) {
+        redoList.discard();
+    }
+    if (lost) {
+        cleanPosition = unreachable;
+    }
+    forgetAnswers();
+    if (listener) {
+        mode |= busy;
+        (*listener)(*this, lost ? Changes{Change::amended, Change::cleanChanged} : Changes{Change::amended});
+        mode &= ~busy;
     }
 }
 
