@@ -475,10 +475,15 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     template <Direction direction>
     UNDO_APART static void takeEntryTelling(UndoFrontEnd& history, Side& from, Side& to)
     {
-        const CleanState before = cleanState(history);
+        // The position moves by one and the mark stays: `isClean()` changes
+        // when the mark is at either end of the move.
+        const std::size_t here = history.undoList.end();
+        const std::size_t there = direction == Direction::undo ? here - 1 : here + 1;
+        const bool markPassed = history.cleanPosition == here || history.cleanPosition == there;
         history.forgetAnswers();
         history.moveLast(from.entries, to.entries, history.mode, [](Undo& undoer) { perform<direction>(undoer); });
-        report(history, {direction == Direction::undo ? Change::undone : Change::redone}, before);
+        Changes changes{direction == Direction::undo ? Change::undone : Change::redone};
+        report(history, markPassed ? changes.add(Change::cleanChanged) : changes);
     }
 
     // Takes `steps` steps from `from` to `to` and tells the listener once.
