@@ -574,7 +574,12 @@ void UndoFrontEnd::addGenerally(Undo* undoer)
     if (General::refuse(*this, undoer == nullptr, "addUndo of a null undoer")) {
         return;
     }
-    const General::CleanState before = General::cleanState(*this);
+    // Never clean after: the mark changes when it was here, or lay among the
+    // steps to redo, which go.
+    Changes changes{Change::added};
+    if (cleanPosition != unreachable && cleanPosition >= undoList.end()) {
+        changes.add(Change::cleanChanged);
+    }
     undoList.entries.push_back(undoer);
     if (!isRegistered(undoer)) {
         registerLast(undoer);
@@ -586,10 +591,15 @@ void UndoFrontEnd::addGenerally(Undo* undoer)
     forgetAnswers();
     if (!openGroups.empty()) {
         pending.add(Change::added);
-        General::report(*this, {Change::added, Change::inGroup}, before);
+        General::report(*this, changes.add(Change::inGroup));
         return;
     }
-    General::report(*this, Changes{Change::added}.add(General::forgetBeyondLimit(*this)), before);
+    if (stepLimit != 0) {
+        const General::CleanState before = General::cleanState(*this);
+        General::report(*this, changes.add(General::forgetBeyondLimit(*this)), before);
+    } else {
+        General::report(*this, changes);
+    }
 }
 
 void UndoFrontEnd::undoGenerally()
