@@ -106,36 +106,6 @@ void HistorySide::compact() noexcept
     }
 }
 
-std::string_view HistorySide::labelOf(std::size_t index) const noexcept
-{
-    // The first group numbered `number` or more: every live group below `at`
-    // is numbered less, and `at` is that group or groups.size().
-    const std::size_t number = firstStep() + index;
-    const auto below = [&](std::size_t at) { return at == deadGroups || stepOf(at - 1) < number; };
-    const auto reaches = [&](std::size_t at) { return at == groups.size() || stepOf(at) >= number; };
-    std::size_t at = std::clamp(labelHint, deadGroups, groups.size());
-    if (below(at) && reaches(at)) {
-    } else if (!reaches(at) && reaches(at + 1)) {
-        ++at; // the step after the last one asked for
-    } else if (!below(at) && below(at - 1)) {
-        --at; // the step before it
-    } else {
-        std::size_t low = deadGroups;
-        std::size_t high = groups.size();
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (stepOf(middle) < number) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
-        }
-        at = low;
-    }
-    labelHint = at;
-    return at != groups.size() && stepOf(at) == number ? groups[at].label.view() : std::string_view();
-}
-
 std::size_t HistorySide::stepsBelow(std::size_t position) const noexcept
 {
     const auto first = groups.begin() + static_cast<std::ptrdiff_t>(deadGroups);
@@ -292,6 +262,40 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     static bool refuseReentry(const UndoFrontEnd& history) noexcept
     {
         return refuse(history, (history.mode & busy) != 0, reentry);
+    }
+
+    // The first live group of `side` numbered `number` or more, or
+    // groups.size(): looked for from the one the last look found, then the
+    // one after or before it, as a panel asks for every step in order.
+    UNDO_WHOLE static std::size_t groupFrom(const Side& side, std::size_t number) noexcept
+    {
+        const std::size_t end = side.groups.size();
+        // Every live group below `at` is numbered less; `at` reaches `number`.
+        const auto below = [&](std::size_t at) { return at == side.deadGroups || side.stepOf(at - 1) < number; };
+        const auto reaches = [&](std::size_t at) { return at == end || side.stepOf(at) >= number; };
+        std::size_t at = std::clamp(side.labelHint, side.deadGroups, end);
+        if (!reaches(at)) {
+            at = reaches(at + 1) ? at + 1 : searchGroups(side, number);
+        } else if (!below(at)) {
+            at = below(at - 1) ? at - 1 : searchGroups(side, number);
+        }
+        side.labelHint = at;
+        return at;
+    }
+
+    UNDO_APART static std::size_t searchGroups(const Side& side, std::size_t number) noexcept
+    {
+        std::size_t low = side.deadGroups;
+        std::size_t high = side.groups.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (side.stepOf(middle) < number) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low;
     }
 
     // Actions recorded by the open groups so far.
@@ -731,21 +735,30 @@ std::string_view UndoFrontEnd::findStepLabel(std::size_t step) const noexcept
     std::string_view label;
     std::size_t runEnd = inEffect;
     if (step >= inEffect) {
-        // Numbered down the redo side: the next group is the one below.
-        const std::size_t index = redoList.steps() - 1 - (step - inEffect);
-        label = redoList.labelOf(index);
-        const std::size_t at = redoList.labelHint;
-        runEnd = at > redoList.deadGroups
-                     ? inEffect + redoList.steps() - 1 - (redoList.stepOf(at - 1) - redoList.firstStep())
-                     : total;
-    } else if (step + 1 != inEffect || General::openActions(*this) == 0) {
-        label = undoList.labelOf(step);
-        std::size_t at = undoList.labelHint;
-        if (at != undoList.groups.size() && undoList.stepOf(at) == undoList.firstStep() + step) {
-            ++at; // the step's own group
+        // Numbered down the redo side, `total - 1 - step` from its oldest:
+        // the next group is the one below.
+        const std::size_t first = redoList.firstStep();
+        const std::size_t number = first + (total - 1 - step);
+        const std::size_t at = General::groupFrom(redoList, number);
+        if (at != redoList.groups.size() && redoList.stepOf(at) == number) {
+            label = redoList.groups[at].label.view();
         }
+        if (at > redoList.deadGroups) {
+            runEnd = total - 1 - (redoList.stepOf(at - 1) - first);
+            redoList.labelHint = at - 1; // where the next step in order is looked for
+        } else {
+            runEnd = total;
+        }
+    } else if (step + 1 != inEffect || General::openActions(*this) == 0) {
+        const std::size_t first = undoList.firstStep();
+        const std::size_t number = first + step;
+        std::size_t at = General::groupFrom(undoList, number);
+        if (at != undoList.groups.size() && undoList.stepOf(at) == number) {
+            label = undoList.groups[at++].label.view();
+        }
+        undoList.labelHint = at; // where the next step in order is looked for
         if (at != undoList.groups.size()) {
-            runEnd = undoList.stepOf(at) - undoList.firstStep();
+            runEnd = undoList.stepOf(at) - first;
         } else if (General::openActions(*this) != 0) {
             runEnd = inEffect - 1;
         }

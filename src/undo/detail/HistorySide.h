@@ -123,7 +123,7 @@ struct UNDO_FRAMEWORK_EXPORT HistorySide {
     // Entries that belong to a group: live, and forgotten.
     std::size_t groupedEntries = 0;
     std::size_t groupedForgotten = 0;
-    // The group that `labelOf` last found or passed, where the next look
+    // The group that `stepLabel` last found or passed, where the next look
     // starts: a panel asks for every step in order.
     mutable std::size_t labelHint = 0;
 
@@ -175,8 +175,6 @@ struct UNDO_FRAMEWORK_EXPORT HistorySide {
     void forgetOldestStep() noexcept;
     // Drops dead entries and groups once they are half of the storage.
     void compact() noexcept;
-    // The label of live step `index` (0: the oldest), empty if ungrouped.
-    [[nodiscard]] std::string_view labelOf(std::size_t index) const noexcept;
     // The live steps below `position`, a boundary between steps.
     [[nodiscard]] std::size_t stepsBelow(std::size_t position) const noexcept;
     // Takes every entry of `undoer` out, with the groups left empty, and
