@@ -844,15 +844,11 @@ void UndoFrontEnd::setUndoLimit(std::size_t steps) noexcept
     }
 }
 
-// A misuse, or amending inside a group, whose first action already discarded
-// the redo history; the rest is inline.
-void UndoFrontEnd::amendGenerally(Undo* undoer) noexcept
+// The misuses of amendLast, which is inline.
+void UndoFrontEnd::refuseAmending(const Undo* undoer) const noexcept
 {
-    if (General::refuseReentry(*this) || General::refuse(*this, !canAmend(undoer), "amendLast without canAmend")) {
-        return;
-    }
-    pending.add(Change::amended);
-    General::report(*this, {Change::amended, Change::inGroup});
+    static_cast<void>(
+        General::refuseReentry(*this) || General::refuse(*this, !canAmend(undoer), "amendLast without canAmend"));
 }
 
 void UndoFrontEnd::clear() noexcept

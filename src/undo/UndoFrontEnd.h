@@ -406,7 +406,7 @@ private:
     // The out-of-line paths, in UndoFrontEnd.cpp, and the helpers they share.
     struct General;
     void addGenerally(Undo* undoer);
-    void amendGenerally(Undo* undoer) noexcept;
+    void refuseAmending(const Undo* undoer) const noexcept;
     void registerLast(Undo* undoer);
     void undoGenerally();
     void redoGenerally();
@@ -497,29 +497,37 @@ inline void UndoFrontEnd::addUndo(Undo* undoer)
     }
 }
 
-// Typing merged into the last step, as often as keys are pressed: inline
-// outside a group; what needs a report of misuse or the group's bookkeeping
-// is in the library.
+// Typing merged into the last step, or a drag's motion into its group, as
+// often as keys are pressed or the mouse moves: inline; a misuse is reported
+// by the library.
 inline void UndoFrontEnd::amendLast(Undo* undoer) noexcept
 {
-    if ((mode & busy) != 0 || !openGroups.empty() || !canAmend(undoer)) [[unlikely]] {
-        amendGenerally(undoer);
+    if ((mode & busy) != 0 || !canAmend(undoer)) [[unlikely]] {
+        refuseAmending(undoer);
         return;
     }
-    // Not clean before (canAmend) nor after: the mark changes only when it
-    // lay among the steps to redo, which go.
-    const bool lost = cleanPosition != unreachable && cleanPosition > undoList.end();
-    clearEveryRedo();
-    if (!redoList.entries.empty()) {
-        redoList.discard();
+    Changes changes{Change::amended};
+    if (!openGroups.empty()) {
+        // The group's first action already discarded the redo history.
+        pending.add(Change::amended);
+        changes.add(Change::inGroup);
+    } else {
+        // Not clean before (canAmend) nor after: the mark changes only when
+        // it lay among the steps to redo, which go.
+        const bool lost = cleanPosition != unreachable && cleanPosition > undoList.end();
+        clearEveryRedo();
+        if (!redoList.entries.empty()) {
+            redoList.discard();
+        }
+        if (lost) {
+            cleanPosition = unreachable;
+            changes.add(Change::cleanChanged);
+        }
+        forgetAnswers();
     }
-    if (lost) {
-        cleanPosition = unreachable;
-    }
-    forgetAnswers();
     if (listener) {
         mode |= busy;
-        (*listener)(*this, lost ? Changes{Change::amended, Change::cleanChanged} : Changes{Change::amended});
+        (*listener)(*this, changes);
         mode &= ~busy;
     }
 }
