@@ -126,10 +126,19 @@ HistorySide::Removal HistorySide::remove(const Undo* undoer, Range between) noex
     // without a branch per entry; returns how many went.
     const auto keep = [&](std::size_t low, std::size_t high, std::size_t& kept) {
         const std::size_t first = kept;
-        for (std::size_t i = low; i < high; ++i) {
-            Undo* entry = entries[i];
-            entries[kept] = entry;
-            kept += entry != undoer ? 1 : 0;
+        Undo** const data = entries.data();
+        std::size_t i = low;
+        for (; high - i >= 2; i += 2) { // two at a time: half the loop's own work
+            Undo* const one = data[i];
+            Undo* const two = data[i + 1];
+            data[kept] = one;
+            kept += one != undoer ? 1 : 0;
+            data[kept] = two;
+            kept += two != undoer ? 1 : 0;
+        }
+        if (i != high) {
+            data[kept] = data[i];
+            kept += data[i] != undoer ? 1 : 0;
         }
         return (high - low) - (kept - first);
     };
