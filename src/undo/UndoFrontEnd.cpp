@@ -355,19 +355,11 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         const std::size_t size = group.size;
         undo_detail::reserveFor(to.entries, size);
         to.addGroup(to.end(), size, std::move(group.label));
-        const unsigned calm = history.mode; // plain stores around the calls, as in moveLast
-        std::size_t moved = 0;
+        const std::size_t entries = from.entries.size();
         try {
-            history.mode = calm | busy;
-            for (; moved < size; ++moved) {
-                Undo* undoer = from.entries.back();
-                to.entries.push_back(undoer); // never grows: room was made
-                perform<direction>(*undoer);
-                from.entries.pop_back();
-            }
+            moveEntries<direction>(history, from, to, size);
         } catch (...) {
-            history.mode = calm;
-            to.entries.pop_back();
+            const std::size_t moved = entries - from.entries.size();
             Group& split = to.groups.back();
             group.size -= moved;
             from.groupedEntries -= moved;
@@ -381,7 +373,6 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
             }
             throw;
         }
-        history.mode = calm;
         from.groupedEntries -= size;
         from.groups.pop_back();
     }
@@ -390,9 +381,9 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     // undoer's call each; if a call throws, those already moved stay moved.
     // REQUIRES: room for `count` more entries in `to`
     template <Direction direction>
-    static void moveEntries(UndoFrontEnd& history, Side& from, Side& to, std::size_t count)
+    UNDO_WHOLE static void moveEntries(UndoFrontEnd& history, Side& from, Side& to, std::size_t count)
     {
-        const unsigned calm = history.mode;
+        const unsigned calm = history.mode; // plain stores around the calls, as in moveLast
         try {
             history.mode = calm | busy;
             for (; count > 0; --count) {
