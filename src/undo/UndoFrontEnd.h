@@ -440,11 +440,11 @@ private:
     Changes pending;
     bool openClean = true;
     bool openReachable = true;
-    // Answers remembered until the next change (see forgetAnswers), only once the
-    // general paths are in use: the clean mark's steps as `cleanSteps` last
-    // found them (`unreachable` for none), or `unknownSteps`; and the step after the one `stepLabel`
-    // last answered, which with those after it below `labelRunEnd` belongs
-    // to no group.
+    // Answers remembered until the next change (see forgetAnswers), only
+    // once the general paths are in use: the clean mark's steps as
+    // `cleanSteps` last found them (`unreachable` for none), or
+    // `unknownSteps`; and the step after the one `stepLabel` last answered,
+    // which with those after it below `labelRunEnd` belongs to no group.
     mutable std::size_t cleanStepsSeen = unknownSteps;
     mutable std::size_t labelNext = 0;
     mutable std::size_t labelRunEnd = 0;
