@@ -307,12 +307,6 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         return low;
     }
 
-    // Actions recorded by the open groups so far.
-    static std::size_t openActions(const UndoFrontEnd& history) noexcept
-    {
-        return history.openGroups.empty() ? 0 : history.undoList.end() - history.openGroups.front();
-    }
-
     static CleanState cleanState(const UndoFrontEnd& history) noexcept
     {
         return {history.isClean(), history.cleanPosition != unreachable};
@@ -421,13 +415,12 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         history.forgetAnswers();
         try {
             while (steps > 0) {
-                if (from.topGroup() != nullptr) {
-                    moveGroup<direction>(history, from, to);
-                    --steps;
-                } else {
-                    const std::size_t run = std::min(steps, ungroupedOnTop(from));
+                if (const std::size_t run = std::min(steps, ungroupedOnTop(from)); run != 0) {
                     moveEntries<direction>(history, from, to, run);
                     steps -= run;
+                } else {
+                    moveGroup<direction>(history, from, to); // the top entry is a group's
+                    --steps;
                 }
             }
         } catch (...) {
@@ -532,15 +525,6 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         history.forgetAnswers();
         return {Change::forgotten};
     }
-
-    // Discards the redo history, which new actions and amending do.
-    static void discardRedo(UndoFrontEnd& history) noexcept
-    {
-        history.clearEveryRedo();
-        if (!history.redoList.entries.empty()) {
-            history.redoList.discard();
-        }
-    }
 };
 
 UndoFrontEnd::~UndoFrontEnd() = default;
@@ -588,7 +572,7 @@ void UndoFrontEnd::addGenerally(Undo* undoer)
     if (!isRegistered(undoer)) {
         registerLast(undoer);
     }
-    General::discardRedo(*this);
+    discardRedo();
     if (cleanPosition >= undoList.end()) {
         cleanPosition = unreachable;
     }
@@ -749,7 +733,7 @@ std::string_view UndoFrontEnd::findStepLabel(std::size_t step) const noexcept
         } else {
             runEnd = total;
         }
-    } else if (step + 1 != inEffect || General::openActions(*this) == 0) {
+    } else if (step + 1 != inEffect || openActions() == 0) {
         const std::size_t first = undoList.firstStep();
         const std::size_t number = first + step;
         std::size_t at = General::groupFrom(undoList, number);
@@ -759,7 +743,7 @@ std::string_view UndoFrontEnd::findStepLabel(std::size_t step) const noexcept
         undoList.labelHint = at; // where the next step in order is looked for
         if (at != undoList.groups.size()) {
             runEnd = undoList.stepOf(at) - first;
-        } else if (General::openActions(*this) != 0) {
+        } else if (openActions() != 0) {
             runEnd = inEffect - 1;
         }
     } else {

@@ -206,7 +206,7 @@ public:
     // open, the actions it recorded so far count as the last step in effect.
     [[nodiscard]] std::size_t undoSteps() const noexcept
     {
-        const std::size_t grouping = openGroups.empty() ? 0 : undoList.end() - openGroups.front();
+        const std::size_t grouping = openActions();
         return undoList.steps() - grouping + (grouping != 0 ? 1 : 0);
     }
     [[nodiscard]] std::size_t redoSteps() const noexcept { return redoList.steps(); }
@@ -412,6 +412,19 @@ private:
     void redoGenerally();
     [[nodiscard]] std::size_t findCleanSteps() const noexcept;
     [[nodiscard]] std::string_view findStepLabel(std::size_t step) const noexcept;
+    // Actions recorded by the open groups so far.
+    [[nodiscard]] std::size_t openActions() const noexcept
+    {
+        return openGroups.empty() ? 0 : undoList.end() - openGroups.front();
+    }
+    // Discards the redo history, which new actions and amending do.
+    void discardRedo() noexcept
+    {
+        clearEveryRedo();
+        if (!redoList.entries.empty()) {
+            redoList.discard();
+        }
+    }
     // Every remembered answer is stale once the history changed.
     void forgetAnswers() noexcept
     {
@@ -515,10 +528,7 @@ inline void UndoFrontEnd::amendLast(Undo* undoer) noexcept
         // Not clean before (canAmend) nor after: the mark changes only when
         // it lay among the steps to redo, which go.
         const bool lost = cleanPosition != unreachable && cleanPosition > undoList.end();
-        clearEveryRedo();
-        if (!redoList.entries.empty()) {
-            redoList.discard();
-        }
+        discardRedo();
         if (lost) {
             cleanPosition = unreachable;
             changes.add(Change::cleanChanged);
