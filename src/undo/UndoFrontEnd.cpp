@@ -615,6 +615,7 @@ void UndoFrontEnd::beginGroup(std::string_view label)
     const bool again = !undoList.groups.empty() && undoList.groups.back().label.view() == label;
     Label made = again ? undoList.groups.back().label : Label(label);
     undo_detail::reserveFor(undoList.groups, 1);
+    forgetAnswers(); // the room made may have moved the group records remembered
     openGroups.push_back(undoList.end());
     openLabel = std::move(made);
     openClean = isClean();
@@ -708,7 +709,8 @@ std::string_view UndoFrontEnd::redoLabel() const noexcept
 
 // Also remembers how far the steps after `step` belong to no group, so that
 // stepLabel answers them inline: up to the next group, the open group's step
-// or the end of the side.
+// or the end of the side; and the group there, whose label it then answers
+// inline too.
 std::string_view UndoFrontEnd::findStepLabel(std::size_t step) const noexcept
 {
     const std::size_t inEffect = undoSteps();
@@ -718,6 +720,8 @@ std::string_view UndoFrontEnd::findStepLabel(std::size_t step) const noexcept
     }
     std::string_view label;
     std::size_t runEnd = inEffect;
+    const undo_detail::Group* next = nullptr;
+    bool upward = false;
     if (step >= inEffect) {
         // Numbered down the redo side, `total - 1 - step` from its oldest:
         // the next group is the one below.
@@ -729,6 +733,7 @@ std::string_view UndoFrontEnd::findStepLabel(std::size_t step) const noexcept
         }
         if (at > redoList.deadGroups) {
             runEnd = total - 1 - (redoList.stepOf(at - 1) - first);
+            next = &redoList.groups[at - 1];
             redoList.labelHint = at - 1; // where the next step in order is looked for
         } else {
             runEnd = total;
@@ -743,6 +748,8 @@ std::string_view UndoFrontEnd::findStepLabel(std::size_t step) const noexcept
         undoList.labelHint = at; // where the next step in order is looked for
         if (at != undoList.groups.size()) {
             runEnd = undoList.stepOf(at) - first;
+            next = &undoList.groups[at];
+            upward = true;
         } else if (openActions() != 0) {
             runEnd = inEffect - 1;
         }
@@ -752,6 +759,8 @@ std::string_view UndoFrontEnd::findStepLabel(std::size_t step) const noexcept
     if ((mode & general) != 0) {
         labelNext = step + 1;
         labelRunEnd = runEnd;
+        labelGroup = next;
+        labelUpward = upward;
     }
     return label;
 }

@@ -225,11 +225,14 @@ public:
     // REQUIRES: step < undoSteps() + redoSteps() (else refused: empty).
     [[nodiscard]] std::string_view stepLabel(std::size_t step) const noexcept
     {
-        if (step == labelNext && step < labelRunEnd) {
-            ++labelNext;
+        if (step != labelNext) {
+            return findStepLabel(step);
+        }
+        if (step < labelRunEnd) {
+            labelNext = step + 1;
             return {};
         }
-        return findStepLabel(step);
+        return labelGroup != nullptr ? nextGroupLabel(step) : findStepLabel(step);
     }
 
     // Undoes or redoes whole steps until `undoSteps() == steps`; the listener
@@ -430,6 +433,27 @@ private:
     {
         cleanStepsSeen = unknownSteps;
         labelRunEnd = 0;
+        labelGroup = nullptr;
+    }
+    // The label of `labelGroup`, step `step`, the next in order after the
+    // last one answered; remembers the run of ungrouped steps after it and
+    // the group that ends the run, the next record of the same side.
+    [[nodiscard]] std::string_view nextGroupLabel(std::size_t step) const noexcept
+    {
+        const undo_detail::Group& group = *labelGroup;
+        labelNext = step + 1;
+        labelRunEnd = step + 1;
+        labelGroup = nullptr;
+        if (labelUpward) {
+            if (&group + 1 != undoList.groups.data() + undoList.groups.size()) {
+                labelGroup = &group + 1;
+                labelRunEnd += labelGroup->bottom - (group.bottom + group.size);
+            }
+        } else if (&group != redoList.groups.data()) {
+            labelGroup = &group - 1; // the redo side is numbered from its top down
+            labelRunEnd += group.bottom - (labelGroup->bottom + labelGroup->size);
+        }
+        return group.label.view();
     }
     // For the paths in other files: reports a misuse and says whether to
     // refuse the call; tells the listener.
@@ -457,10 +481,13 @@ private:
     // once the general paths are in use: the clean mark's steps as
     // `cleanSteps` last found them (`unreachable` for none), or
     // `unknownSteps`; and the step after the one `stepLabel` last answered,
-    // which with those after it below `labelRunEnd` belongs to no group.
+    // which with those after it below `labelRunEnd` belongs to no group;
+    // then, unless null, `labelGroup` is step `labelRunEnd`, a group of the
+    // undo side (`labelUpward`) or of the redo side.
     mutable std::size_t cleanStepsSeen = unknownSteps;
     mutable std::size_t labelNext = 0;
     mutable std::size_t labelRunEnd = 0;
+    mutable const undo_detail::Group* labelGroup = nullptr;
     // The position of the clean mark, or `unreachable`.
     std::size_t cleanPosition = 0;
     std::size_t stepLimit = 0;
@@ -468,6 +495,7 @@ private:
     std::unique_ptr<Listener> listener;
     MisuseHandler misuseHandler = nullptr;
     unsigned mode = 0;
+    mutable bool labelUpward = false; // see labelGroup; here, where it takes no room
 };
 
 // Saved bytes that `load` refused: what was wrong, and at which byte.
