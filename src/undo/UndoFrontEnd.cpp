@@ -770,13 +770,12 @@ void UndoFrontEnd::goTo(std::size_t steps)
     if (General::refuseReentry(*this) || General::refuse(*this, !openGroups.empty(), "goTo with a group open")) {
         return;
     }
+    // The redo side's steps are counted only for a jump forward.
     const std::size_t current = undoList.steps(); // undoSteps(), with no group open
-    if (General::refuse(*this, steps > current + redoList.steps(), "goTo beyond the last step")) {
-        return;
-    }
     if (steps < current) {
         General::jump<Direction::undo>(*this, undoList, redoList, current - steps);
-    } else if (steps > current) {
+    } else if (steps > current &&
+               !General::refuse(*this, steps - current > redoList.steps(), "goTo beyond the last step")) {
         General::jump<Direction::redo>(*this, redoList, undoList, steps - current);
     }
 }
