@@ -10,6 +10,16 @@
 
 #include "undo/Undo.h"
 
+// Marks a floor's operation that the history runs in its library, so that the
+// floor pays the same call: inline, the compiler would fold the operation
+// into a benchmark's loop, which no caller of a library can have. What the
+// history keeps inline in its header stays inline in the floors too.
+#if defined(__GNUC__)
+#define UNDO_DEMO_LIBRARY_CALL [[gnu::noinline]]
+#else
+#define UNDO_DEMO_LIBRARY_CALL
+#endif
+
 // What every new action costs whatever the history, once its entry is in
 // `entries`: `undoer` registered once (the entry taken off again if that
 // fails), then `clearRedo` on every registered undoer.
@@ -127,12 +137,13 @@ private:
 // redo are refused while a group is open, a group whose undoer throws is
 // split so that the history stays in step, and a new action loses a clean
 // mark that lay among the steps to redo. No step numbers or misuse reports.
-// For benchmarks only.
+// Each operation is a call, as the history's general paths are. For
+// benchmarks only.
 class ContractFloorHistory {
 public:
-    void setUndoLimit(std::size_t steps) { limit = steps; }
+    UNDO_DEMO_LIBRARY_CALL void setUndoLimit(std::size_t steps) { limit = steps; }
 
-    void addUndo(Undo* undoer)
+    UNDO_DEMO_LIBRARY_CALL void addUndo(Undo* undoer)
     {
         refuseReentry();
         undoable.push_back(undoer);
@@ -149,7 +160,7 @@ public:
         }
     }
 
-    void beginGroup(const std::shared_ptr<const std::string>& text)
+    UNDO_DEMO_LIBRARY_CALL void beginGroup(const std::shared_ptr<const std::string>& text)
     {
         refuseReentry();
         if (undoGroups.capacity() == undoGroups.size()) {
@@ -159,7 +170,7 @@ public:
         label = text;
     }
 
-    void endGroup()
+    UNDO_DEMO_LIBRARY_CALL void endGroup()
     {
         refuseReentry();
         if (undoable.size() != openAt) {
@@ -171,8 +182,8 @@ public:
         openAt = none;
     }
 
-    void undo() { step<true>(undoable, undoGroups, redoable, redoGroups); }
-    void redo() { step<false>(redoable, redoGroups, undoable, undoGroups); }
+    UNDO_DEMO_LIBRARY_CALL void undo() { step<true>(undoable, undoGroups, redoable, redoGroups); }
+    UNDO_DEMO_LIBRARY_CALL void redo() { step<false>(redoable, redoGroups, undoable, undoGroups); }
 
     void (*listener)() = nullptr;
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -32,15 +33,16 @@ NoopUndoer second;
 // out, and a listener of the same type as the history's, told what the
 // contract says (`cleanChanged` when the mark's state changed, `inGroup`
 // inside a group), undo, redo and jumps refused while a group is open: the
-// work each gesture cannot avoid.
+// work each gesture cannot avoid. What the history runs in its library is a
+// call here too; `amendLast` and the queries are inline in both.
 class GestureFloor {
 public:
     using Listener = std::function<void(const GestureFloor&, UndoFrontEnd::Changes)>;
     using Change = UndoFrontEnd::Change;
 
-    void setListener(Listener f) { listener = std::move(f); }
+    UNDO_DEMO_LIBRARY_CALL void setListener(Listener f) { listener = std::move(f); }
 
-    void addUndo(Undo* undoer)
+    UNDO_DEMO_LIBRARY_CALL void addUndo(Undo* undoer)
     {
         refuseReentry();
         const Mark before = mark();
@@ -52,12 +54,12 @@ public:
         loseMarkAboveTop();
         tell(before, Change::added, openAt != none);
     }
-    void undo() { move(undoable, redoable, true); }
-    void redo() { move(redoable, undoable, false); }
+    UNDO_DEMO_LIBRARY_CALL void undo() { move(undoable, redoable, true); }
+    UNDO_DEMO_LIBRARY_CALL void redo() { move(redoable, undoable, false); }
 
     // A group keeps a record with its label, shared with the group before
     // when it is the same.
-    void beginGroup(std::string_view text)
+    UNDO_DEMO_LIBRARY_CALL void beginGroup(std::string_view text)
     {
         if (groups.capacity() == groups.size()) {
             groups.reserve(2 * groups.size() + 1);
@@ -68,7 +70,7 @@ public:
         openAt = undoable.size();
         openMark = mark();
     }
-    void endGroup()
+    UNDO_DEMO_LIBRARY_CALL void endGroup()
     {
         const std::size_t bottom = std::exchange(openAt, none);
         if (undoable.size() != bottom) {
@@ -76,7 +78,7 @@ public:
             tell(openMark, Change::added, false);
         }
     }
-    void cancelGroup()
+    UNDO_DEMO_LIBRARY_CALL void cancelGroup()
     {
         const std::size_t bottom = openAt;
         busy = true;
@@ -119,7 +121,7 @@ public:
         tell(before, Change::amended, openAt != none);
     }
 
-    void goTo(std::size_t steps)
+    UNDO_DEMO_LIBRARY_CALL void goTo(std::size_t steps)
     {
         refuseReentry();
         if (openAt != none) {
@@ -159,14 +161,14 @@ public:
     [[nodiscard]] std::size_t undoSteps() const { return undoable.size(); }
     [[nodiscard]] std::size_t redoSteps() const { return redoable.size(); }
 
-    void markClean() { clean = undoable.size(); }
+    UNDO_DEMO_LIBRARY_CALL void markClean() { clean = undoable.size(); }
     [[nodiscard]] bool isClean() const { return clean == undoable.size(); }
     [[nodiscard]] std::optional<std::size_t> cleanSteps() const
     {
         return clean == none ? std::nullopt : std::optional<std::size_t>(clean);
     }
 
-    void removeUndoer(Undo* undoer)
+    UNDO_DEMO_LIBRARY_CALL void removeUndoer(Undo* undoer)
     {
         undoable.erase(std::remove(undoable.begin(), undoable.end(), undoer), undoable.end());
         redoable.erase(std::remove(redoable.begin(), redoable.end(), undoer), redoable.end());
@@ -416,14 +418,20 @@ void cleanSteps(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// One of two undoers leaving a history of N interleaved entries: per entry.
-template <typename History>
+// One of two undoers leaving a history of N interleaved entries, taking turns
+// or in no pattern (the same for every history): per entry.
+template <typename History, bool inNoPattern>
 void removeUndoer(benchmark::State& state)
 {
     for (auto _ : state) {
         History history;
+        std::uint32_t bits = 2'463'534'242U; // xorshift32
         for (std::size_t i = 0; i < count(state); ++i) {
-            history.addUndo(i % 2 == 0 ? &first : &second);
+            bits ^= bits << 13U;
+            bits ^= bits >> 17U;
+            bits ^= bits << 5U;
+            const bool turn = inNoPattern ? (bits & 1U) == 0 : i % 2 == 0;
+            history.addUndo(turn ? &first : &second);
         }
         const auto start = std::chrono::steady_clock::now();
         history.removeUndoer(&second);
@@ -448,6 +456,9 @@ BENCHMARK_TEMPLATE(drag, GestureFloor, true)->Arg(1);
 UNDO_DEMO_GESTURE_BENCHMARK(goTo, ->Arg(1)->Arg(100)->Arg(10'000));
 UNDO_DEMO_GESTURE_BENCHMARK(stepLabels, ->Arg(1'000)->Arg(100'000));
 UNDO_DEMO_GESTURE_BENCHMARK(cleanSteps, ->Arg(1));
-UNDO_DEMO_GESTURE_BENCHMARK(removeUndoer, ->Arg(1'000)->Arg(100'000)->UseManualTime());
+BENCHMARK_TEMPLATE(removeUndoer, UndoFrontEnd, false)->Arg(1'000)->Arg(100'000)->UseManualTime();
+BENCHMARK_TEMPLATE(removeUndoer, GestureFloor, false)->Arg(1'000)->Arg(100'000)->UseManualTime();
+BENCHMARK_TEMPLATE(removeUndoer, UndoFrontEnd, true)->Arg(1'000)->Arg(100'000)->UseManualTime();
+BENCHMARK_TEMPLATE(removeUndoer, GestureFloor, true)->Arg(1'000)->Arg(100'000)->UseManualTime();
 
 } // namespace

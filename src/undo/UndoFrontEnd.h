@@ -220,8 +220,8 @@ public:
     // The label of step `step` (see the numbering above): while a group is
     // open, its label for its actions so far. Valid as undoLabel's is. O(1)
     // when the step before or after was the last one asked for, as when a
-    // panel lists every step in order (the steps up to the next group's then
-    // inline); else O(log groups).
+    // panel lists every step in order (then mostly inline); else
+    // O(log groups).
     // REQUIRES: step < undoSteps() + redoSteps() (else refused: empty).
     [[nodiscard]] std::string_view stepLabel(std::size_t step) const noexcept
     {
