@@ -437,12 +437,14 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     template <Direction direction>
     UNDO_WHOLE static void take(UndoFrontEnd& history, Side& from, Side& to)
     {
-        if (history.mode != general || !history.openGroups.empty() || from.size() == 0) {
+        if (history.mode != general || !history.openGroups.empty()) {
             refuseStep(history);
-        } else if (from.topGroup() == nullptr) {
+        } else if (from.topGroup() != nullptr) { // so the side has entries
+            takeGroup<direction>(history, from, to);
+        } else if (from.size() != 0) {
             takeEntryTelling<direction>(history, from, to);
         } else {
-            takeGroup<direction>(history, from, to);
+            refuseStep(history);
         }
     }
 
