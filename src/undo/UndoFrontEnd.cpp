@@ -437,11 +437,11 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     template <Direction direction>
     UNDO_WHOLE static void take(UndoFrontEnd& history, Side& from, Side& to)
     {
-        if (history.mode != general || !history.openGroups.empty()) {
-            refuseStep(history);
-        } else if (from.topGroup() != nullptr) { // so the side has entries
+        // Not busy, no group open; then a group on top, an entry, or nothing.
+        const bool calm = history.mode == general && history.openGroups.empty();
+        if (calm && from.topGroup() != nullptr) { // so the side has entries
             takeGroup<direction>(history, from, to);
-        } else if (from.size() != 0) {
+        } else if (calm && from.size() != 0) {
             takeEntryTelling<direction>(history, from, to);
         } else {
             refuseStep(history);
