@@ -335,3 +335,9 @@ public:
     void redo() override;
     void clearRedo() override;
 };
+
+// The two undoers that the scenarios' actions take turns between.
+namespace bench {
+inline NoopUndoer first;
+inline NoopUndoer second;
+} // namespace bench

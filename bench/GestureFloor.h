@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "FloorHistory.h"
+#include "undo/UndoFrontEnd.h"
+
+namespace bench {
+
+// Group records kept but never undone as groups, read in order for labels, the
+// clean mark as a stored step count, a re-entry flag set around every call
+// out, and a listener of the same type as the history's, told what the
+// contract says (`cleanChanged` when the mark's state changed, `inGroup`
+// inside a group), undo, redo and jumps refused while a group is open: the
+// work each gesture cannot avoid. What the history runs in its library is a
+// call here too; `amendLast` and the queries are inline in both.
+class GestureFloor {
+public:
+    using Listener = std::function<void(const GestureFloor&, UndoFrontEnd::Changes)>;
+    using Change = UndoFrontEnd::Change;
+
+    UNDO_DEMO_LIBRARY_CALL void setListener(Listener f) { listener = std::move(f); }
+
+    UNDO_DEMO_LIBRARY_CALL void addUndo(Undo* undoer)
+    {
+        refuseReentry();
+        const Mark before = mark();
+        undoable.push_back(undoer);
+        busy = true;
+        registerAndClearRedo(undoers, undoable, undoer);
+        busy = false;
+        redoable.clear();
+        loseMarkAboveTop();
+        tell(before, Change::added, openAt != none);
+    }
+    UNDO_DEMO_LIBRARY_CALL void undo() { move(undoable, redoable, true); }
+    UNDO_DEMO_LIBRARY_CALL void redo() { move(redoable, undoable, false); }
+
+    // A group keeps a record with its label, shared with the group before
+    // when it is the same.
+    UNDO_DEMO_LIBRARY_CALL void beginGroup(std::string_view text)
+    {
+        if (groups.capacity() == groups.size()) {
+            groups.reserve(2 * groups.size() + 1);
+        }
+        if (groups.empty() || *groups.back().label != text) {
+            openLabel = std::make_shared<const std::string>(text);
+        }
+        openAt = undoable.size();
+        openMark = mark();
+    }
+    UNDO_DEMO_LIBRARY_CALL void endGroup()
+    {
+        const std::size_t bottom = std::exchange(openAt, none);
+        if (undoable.size() != bottom) {
+            groups.push_back(Group{bottom, undoable.size() - bottom, openLabel});
+            tell(openMark, Change::added, false);
+        }
+    }
+    UNDO_DEMO_LIBRARY_CALL void cancelGroup()
+    {
+        const std::size_t bottom = openAt;
+        busy = true;
+        while (undoable.size() > bottom) {
+            undoable.back()->undo();
+            undoable.pop_back();
+        }
+        for (Undo* registered : undoers) {
+            registered->clearRedo();
+        }
+        busy = false;
+        openAt = none;
+        tell(openMark, Change::cancelled, false);
+    }
+
+    [[nodiscard]] bool canAmend(const Undo* undoer) const
+    {
+        if (undoable.empty() || undoable.back() != undoer || isClean()) {
+            return false;
+        }
+        if (openAt != none) {
+            return undoable.size() > openAt;
+        }
+        return groups.empty() || groups.back().bottom + groups.back().size != undoable.size() ||
+               groups.back().size == 1;
+    }
+    void amendLast(Undo* /*undoer*/)
+    {
+        refuseReentry();
+        const Mark before = mark();
+        if (openAt == none) {
+            busy = true;
+            for (Undo* registered : undoers) {
+                registered->clearRedo();
+            }
+            busy = false;
+            redoable.clear();
+            loseMarkAboveTop();
+        }
+        tell(before, Change::amended, openAt != none);
+    }
+
+    UNDO_DEMO_LIBRARY_CALL void goTo(std::size_t steps)
+    {
+        refuseReentry();
+        if (openAt != none) {
+            return;
+        }
+        const Mark before = mark();
+        reserveFor(redoable, undoable.size() - std::min(steps, undoable.size()));
+        reserveFor(undoable, redoable.size());
+        busy = true;
+        while (undoable.size() > steps) {
+            undoable.back()->undo();
+            redoable.push_back(undoable.back());
+            undoable.pop_back();
+        }
+        while (undoable.size() < steps) {
+            redoable.back()->redo();
+            undoable.push_back(redoable.back());
+            redoable.pop_back();
+        }
+        busy = false;
+        tell(before, Change::undone, false);
+    }
+
+    // The group records read from where the last call left off, as the
+    // history does: a slot per step would cost memory for every step.
+    [[nodiscard]] std::string_view stepLabel(std::size_t step) const
+    {
+        if (labelAt != 0 && groups[labelAt - 1].bottom >= step) {
+            labelAt = 0; // back to the start: not when listing in order
+        }
+        while (labelAt < groups.size() && groups[labelAt].bottom < step) {
+            ++labelAt;
+        }
+        return labelAt < groups.size() && groups[labelAt].bottom == step ? std::string_view(*groups[labelAt].label)
+                                                                         : std::string_view();
+    }
+    [[nodiscard]] std::size_t undoSteps() const { return undoable.size(); }
+    [[nodiscard]] std::size_t redoSteps() const { return redoable.size(); }
+
+    UNDO_DEMO_LIBRARY_CALL void markClean() { clean = undoable.size(); }
+    [[nodiscard]] bool isClean() const { return clean == undoable.size(); }
+    [[nodiscard]] std::optional<std::size_t> cleanSteps() const
+    {
+        return clean == none ? std::nullopt : std::optional<std::size_t>(clean);
+    }
+
+    UNDO_DEMO_LIBRARY_CALL void removeUndoer(Undo* undoer)
+    {
+        undoable.erase(std::remove(undoable.begin(), undoable.end(), undoer), undoable.end());
+        redoable.erase(std::remove(redoable.begin(), redoable.end(), undoer), redoable.end());
+        undoers.erase(std::remove(undoers.begin(), undoers.end(), undoer), undoers.end());
+        tell(mark(), Change::removed, false);
+    }
+
+private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    // Where the mark stood before an operation.
+    struct Mark {
+        bool clean;
+        bool reachable;
+    };
+
+    static void reserveFor(std::vector<Undo*>& list, std::size_t count)
+    {
+        if (list.capacity() - list.size() < count) {
+            list.reserve(list.size() + std::max(count, list.capacity()));
+        }
+    }
+
+    void refuseReentry() const
+    {
+        if (busy) {
+            std::abort();
+        }
+    }
+
+    [[nodiscard]] Mark mark() const { return {isClean(), clean != none}; }
+
+    // A new action or a merge while the mark lay among the steps to redo.
+    void loseMarkAboveTop()
+    {
+        if (clean != none && clean > undoable.size()) {
+            clean = none;
+        }
+    }
+
+    void move(std::vector<Undo*>& from, std::vector<Undo*>& to, bool undoing)
+    {
+        refuseReentry();
+        if (openAt != none || from.empty()) {
+            return;
+        }
+        const Mark before = mark();
+        busy = true;
+        moveLastEntry(from, to, [undoing](Undo& undoer) { undoing ? undoer.undo() : undoer.redo(); });
+        busy = false;
+        tell(before, undoing ? Change::undone : Change::redone, false);
+    }
+
+    void tell(Mark before, Change change, bool inGroup)
+    {
+        if (listener) {
+            UndoFrontEnd::Changes changes{change};
+            if (isClean() != before.clean || (before.reachable && clean == none)) {
+                changes.add(Change::cleanChanged);
+            }
+            if (inGroup) {
+                changes.add(Change::inGroup);
+            }
+            busy = true;
+            listener(*this, changes);
+            busy = false;
+        }
+    }
+
+    std::vector<Undo*> undoers;
+    std::vector<Undo*> undoable;
+    std::vector<Undo*> redoable;
+    // The record is the cost a history pays; its entries are never undone as
+    // one step, and `bottom` is its step.
+    struct Group {
+        std::size_t bottom;
+        std::size_t size;
+        std::shared_ptr<const std::string> label;
+    };
+    std::vector<Group> groups;
+    std::shared_ptr<const std::string> openLabel;
+    // The group that `stepLabel` last found or passed.
+    mutable std::size_t labelAt = 0;
+    std::size_t clean = 0;
+    std::size_t openAt = none;
+    Mark openMark{true, true};
+    Listener listener;
+    bool busy = false;
+};
+
+} // namespace bench

@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The gestures of GestureBenchmarks.cpp (the history's) and
+// GestureBenchmarksOfFloor.cpp (GestureFloor's), each history's compiled in a
+// file of its own (see FloorScenarios.h).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "FloorHistory.h"
+#include "undo/UndoFrontEnd.h"
+
+namespace bench {
+
+inline std::size_t count(const benchmark::State& state)
+{
+    return static_cast<std::size_t>(state.range(0));
+}
+
+inline std::size_t heard = 0;
+
+template <typename History>
+void listen(History& history)
+{
+    history.setListener([](const History&, UndoFrontEnd::Changes) { ++heard; });
+}
+
+// N new actions with a listener, from an empty history: per action.
+template <typename History>
+void pushListening(benchmark::State& state)
+{
+    for (auto _ : state) {
+        History history;
+        listen(history);
+        for (std::size_t i = 0; i < count(state); ++i) {
+            history.addUndo(i % 2 == 0 ? &first : &second);
+        }
+        benchmark::DoNotOptimize(&history);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Every action of N undone, then redone, with a listener: per undo or redo.
+template <typename History>
+void undoRedoListening(benchmark::State& state)
+{
+    History history;
+    listen(history);
+    for (std::size_t i = 0; i < count(state); ++i) {
+        history.addUndo(i % 2 == 0 ? &first : &second);
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < count(state); ++i) {
+            history.undo();
+        }
+        for (std::size_t i = 0; i < count(state); ++i) {
+            history.redo();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
+}
+
+// Typing merged into the last step, with a listener: per amendLast.
+template <typename History>
+void amendLast(benchmark::State& state)
+{
+    History history;
+    history.addUndo(&second);
+    history.addUndo(&first);
+    listen(history);
+    for (auto _ : state) {
+        if (history.canAmend(&first)) {
+            history.amendLast(&first);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// A drag of ten motions merged into its group, with a listener: per drag,
+// ending it or, with `cancelled`, cancelling it.
+template <typename History, bool cancelled>
+void drag(benchmark::State& state)
+{
+    History history;
+    listen(history);
+    for (auto _ : state) {
+        history.beginGroup("Move shape");
+        history.addUndo(&first);
+        for (int motion = 1; motion < 10; ++motion) {
+            if (history.canAmend(&first)) {
+                history.amendLast(&first);
+            }
+        }
+        if constexpr (cancelled) {
+            history.cancelGroup();
+        } else {
+            history.endGroup();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Back and forth by N steps in a history of 10^4, with a listener: per step
+// moved.
+template <typename History>
+void goTo(benchmark::State& state)
+{
+    History history;
+    listen(history);
+    for (std::size_t i = 0; i < 10'000; ++i) {
+        history.addUndo(i % 2 == 0 ? &first : &second);
+    }
+    for (auto _ : state) {
+        history.goTo(10'000 - count(state));
+        history.goTo(10'000);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
+}
+
+// Every step's label listed in order, as a history panel does (the number of
+// rows, then each row), over N steps,
+// a third of them labelled groups, half of them waiting to be redone: per
+// step.
+template <typename History>
+void stepLabels(benchmark::State& state)
+{
+    History history;
+    for (std::size_t i = 0; i < count(state); ++i) {
+        if (i % 3 == 0) {
+            history.beginGroup("Move shape");
+            history.addUndo(&first);
+            history.endGroup();
+        } else {
+            history.addUndo(i % 2 == 0 ? &first : &second);
+        }
+    }
+    history.goTo(count(state) / 2);
+    for (auto _ : state) {
+        // The number of rows once, then each row's text.
+        const std::size_t steps = history.undoSteps() + history.redoSteps();
+        std::size_t characters = 0;
+        for (std::size_t step = 0; step < steps; ++step) {
+            characters += history.stepLabel(step).size();
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The clean mark's step asked for, in a history of groups: per call.
+template <typename History>
+void cleanSteps(benchmark::State& state)
+{
+    History history;
+    for (std::size_t i = 0; i < 1'000; ++i) {
+        history.beginGroup("Move shape");
+        history.addUndo(&first);
+        history.addUndo(&second);
+        history.endGroup();
+        if (i == 500) {
+            history.markClean();
+        }
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(history.cleanSteps());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// One of two undoers leaving a history of N interleaved entries, taking turns
+// or in no pattern (the same for every history): per entry.
+template <typename History, bool inNoPattern>
+void removeUndoer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        History history;
+        std::uint32_t bits = 2'463'534'242U; // xorshift32
+        for (std::size_t i = 0; i < count(state); ++i) {
+            bits ^= bits << 13U;
+            bits ^= bits >> 17U;
+            bits ^= bits << 5U;
+            const bool turn = inNoPattern ? (bits & 1U) == 0 : i % 2 == 0;
+            history.addUndo(turn ? &first : &second);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        history.removeUndoer(&second);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        benchmark::DoNotOptimize(&history);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+} // namespace bench
+
+// A gesture registered for one history at the sizes the comparisons use.
+#define UNDO_DEMO_GESTURE_BENCHMARKS(History)                                                                          \
+    BENCHMARK_TEMPLATE(pushListening, History)->Arg(1'000)->Arg(100'000);                                              \
+    BENCHMARK_TEMPLATE(undoRedoListening, History)->Arg(1'000)->Arg(100'000);                                          \
+    BENCHMARK_TEMPLATE(amendLast, History)->Arg(1);                                                                    \
+    BENCHMARK_TEMPLATE(drag, History, false)->Arg(1);                                                                  \
+    BENCHMARK_TEMPLATE(drag, History, true)->Arg(1);                                                                   \
+    BENCHMARK_TEMPLATE(goTo, History)->Arg(1)->Arg(100)->Arg(10'000);                                                  \
+    BENCHMARK_TEMPLATE(stepLabels, History)->Arg(1'000)->Arg(100'000);                                                 \
+    BENCHMARK_TEMPLATE(cleanSteps, History)->Arg(1);                                                                   \
+    BENCHMARK_TEMPLATE(removeUndoer, History, false)->Arg(1'000)->Arg(100'000)->UseManualTime();                       \
+    BENCHMARK_TEMPLATE(removeUndoer, History, true)->Arg(1'000)->Arg(100'000)->UseManualTime()
