@@ -23,7 +23,7 @@ constexpr std::size_t groupSize = 10;
 void pushGrouped(benchmark::State& state)
 {
     for (auto _ : state) {
-        UndoFrontEnd history;
+        alignas(line) UndoFrontEnd history;
         for (std::size_t i = 0; i < actions(state); ++i) {
             if (i % groupSize == 0) {
                 history.beginGroup();
@@ -41,7 +41,7 @@ void pushGrouped(benchmark::State& state)
 
 void undoRedoAllGrouped(benchmark::State& state)
 {
-    UndoFrontEnd history;
+    alignas(line) UndoFrontEnd history;
     for (std::size_t i = 0; i < actions(state); i += groupSize) {
         history.beginGroup();
         for (std::size_t j = 0; j < groupSize; ++j) {

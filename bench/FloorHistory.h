@@ -336,8 +336,15 @@ public:
     void clearRedo() override;
 };
 
-// The two undoers that the scenarios' actions take turns between.
 namespace bench {
+
+// The two undoers that the scenarios' actions take turns between.
 inline NoopUndoer first;
 inline NoopUndoer second;
+
+// Every scenario's history starts a cache line (`alignas(line)`), so that
+// which of its fields share a line is the same in every build, whatever the
+// layout of the benchmark's stack frame.
+inline constexpr std::size_t line = 64;
+
 } // namespace bench

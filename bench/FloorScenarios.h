@@ -5,7 +5,7 @@
 // FloorBenchmarksOfFloors.cpp (the floors'). Each history's benchmarks are
 // compiled in a file of their own, so that neither's inline code changes how
 // the compiler builds the other's: in one file, a change to the history's
-// header once moved the floor's grouped undo by 30%.
+// header once moved the floor's grouped undo by a third.
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +31,7 @@ template <typename History>
 void push(benchmark::State& state)
 {
     for (auto _ : state) {
-        History history;
+        alignas(line) History history;
         for (std::size_t i = 0; i < actions(state); ++i) {
             history.addUndo(i % 2 == 0 ? &first : &second);
         }
@@ -45,7 +45,7 @@ void push(benchmark::State& state)
 template <typename History>
 void undoRedoAll(benchmark::State& state)
 {
-    History history;
+    alignas(line) History history;
     for (std::size_t i = 0; i < actions(state); ++i) {
         history.addUndo(i % 2 == 0 ? &first : &second);
     }
@@ -70,7 +70,7 @@ void mixOf(benchmark::State& state, std::size_t stepActions, Step step)
 {
     constexpr std::string_view pattern = "ABUAUURBUUURRRAB";
     for (auto _ : state) {
-        History history;
+        alignas(line) History history;
         for (std::size_t i = 0; i < actions(state); i += stepActions) {
             switch (pattern[(i / stepActions) % pattern.size()]) {
             case 'A':
@@ -118,7 +118,7 @@ void addStep(History& history, std::size_t stepActions, std::size_t i) // NOLINT
 template <typename History, std::size_t stepActions>
 void pushAtLimit(benchmark::State& state)
 {
-    History history;
+    alignas(line) History history;
     history.setUndoLimit(actions(state));
     for (std::size_t i = 0; i < actions(state); ++i) {
         addStep(history, stepActions, i);
@@ -136,7 +136,7 @@ void pushAtLimit(benchmark::State& state)
 template <typename History, std::size_t groupActions, bool labelled>
 void undoRedoGroups(benchmark::State& state)
 {
-    History history;
+    alignas(line) History history;
     const auto label = std::make_shared<const std::string>("Move the selected shapes");
     for (std::size_t i = 0; i < actions(state); i += groupActions) {
         if constexpr (std::is_same_v<History, UndoFrontEnd>) {

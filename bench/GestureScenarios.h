@@ -43,7 +43,7 @@ template <typename History>
 void pushListening(benchmark::State& state)
 {
     for (auto _ : state) {
-        History history;
+        alignas(line) History history;
         listen(history);
         for (std::size_t i = 0; i < count(state); ++i) {
             history.addUndo(i % 2 == 0 ? &first : &second);
@@ -57,7 +57,7 @@ void pushListening(benchmark::State& state)
 template <typename History>
 void undoRedoListening(benchmark::State& state)
 {
-    History history;
+    alignas(line) History history;
     listen(history);
     for (std::size_t i = 0; i < count(state); ++i) {
         history.addUndo(i % 2 == 0 ? &first : &second);
@@ -78,7 +78,7 @@ void undoRedoListening(benchmark::State& state)
 template <typename History>
 void amendLast(benchmark::State& state)
 {
-    History history;
+    alignas(line) History history;
     history.addUndo(&second);
     history.addUndo(&first);
     listen(history);
@@ -96,7 +96,7 @@ void amendLast(benchmark::State& state)
 template <typename History, bool cancelled>
 void drag(benchmark::State& state)
 {
-    History history;
+    alignas(line) History history;
     listen(history);
     for (auto _ : state) {
         history.beginGroup("Move shape");
@@ -121,7 +121,7 @@ void drag(benchmark::State& state)
 template <typename History>
 void goTo(benchmark::State& state)
 {
-    History history;
+    alignas(line) History history;
     listen(history);
     for (std::size_t i = 0; i < 10'000; ++i) {
         history.addUndo(i % 2 == 0 ? &first : &second);
@@ -141,7 +141,7 @@ void goTo(benchmark::State& state)
 template <typename History>
 void stepLabels(benchmark::State& state)
 {
-    History history;
+    alignas(line) History history;
     for (std::size_t i = 0; i < count(state); ++i) {
         if (i % 3 == 0) {
             history.beginGroup("Move shape");
@@ -168,7 +168,7 @@ void stepLabels(benchmark::State& state)
 template <typename History>
 void cleanSteps(benchmark::State& state)
 {
-    History history;
+    alignas(line) History history;
     for (std::size_t i = 0; i < 1'000; ++i) {
         history.beginGroup("Move shape");
         history.addUndo(&first);
@@ -190,7 +190,7 @@ template <typename History, bool inNoPattern>
 void removeUndoer(benchmark::State& state)
 {
     for (auto _ : state) {
-        History history;
+        alignas(line) History history;
         std::uint32_t bits = 2'463'534'242U; // xorshift32
         for (std::size_t i = 0; i < count(state); ++i) {
             bits ^= bits << 13U;

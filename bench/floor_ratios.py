@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """The history's hot path against its floor: runs the floor microbenchmarks
-(FloorBenchmarks.cpp) in one process, repetitions randomly interleaved so that
-each history meets the allocator in the same states, and prints for every
-scenario and size the median time per operation of UndoFrontEnd, of
-FloorHistory and of CursorHistory, the ratios to UndoFrontEnd's, and
+(FloorBenchmarks.cpp, FloorBenchmarksOfFloors.cpp) in one process,
+repetitions randomly interleaved so that each history meets the allocator in
+the same states, and prints for every scenario and size the median time per
+operation of UndoFrontEnd, of FloorHistory and of CursorHistory, the ratios
+to UndoFrontEnd's, and
 UndoFrontEnd's time per action with the actions in groups of ten; then a full
 limit and grouped steps against ContractFloorHistory, and an editor's
 gestures against GestureFloor, the same way.
@@ -66,7 +67,7 @@ def main():
 
     # pushAtLimit<History, actions per step>/N, undoRedoGroups<History, actions per group, labelled>/N
     against_floor("benchmark", "^(pushAtLimit|undoRedoGroups)<", "ContractFloorHistory")
-    # An editor's gestures (GestureBenchmarks.cpp).
+    # An editor's gestures (GestureBenchmarks.cpp, GestureBenchmarksOfFloor.cpp).
     against_floor("gesture", "^(pushListening|undoRedoListening|amendLast|drag|goTo|stepLabels|cleanSteps|removeUndoer)<",
                   "GestureFloor")
 
