@@ -80,14 +80,7 @@ BENCHMARK(pushGrouped)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 BENCHMARK(undoRedoAllGrouped)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 BENCHMARK(mixGrouped)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 
-UNDO_DEMO_SIZES_BENCHMARK(push, UndoFrontEnd);
-UNDO_DEMO_SIZES_BENCHMARK(undoRedoAll, UndoFrontEnd);
-UNDO_DEMO_SIZES_BENCHMARK(mix, UndoFrontEnd);
-UNDO_DEMO_LIMIT_BENCHMARK(pushAtLimit, UndoFrontEnd, 1);
-UNDO_DEMO_LIMIT_BENCHMARK(pushAtLimit, UndoFrontEnd, 10);
-UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, UndoFrontEnd, 1, true);
-UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, UndoFrontEnd, 10, false);
-UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, UndoFrontEnd, 10, true);
-UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, UndoFrontEnd, 100, true);
+UNDO_DEMO_FLOOR_BENCHMARKS(UndoFrontEnd);
+UNDO_DEMO_CONTRACT_BENCHMARKS(UndoFrontEnd);
 
 } // namespace

@@ -11,17 +11,8 @@ namespace {
 
 using namespace bench;
 
-UNDO_DEMO_SIZES_BENCHMARK(push, FloorHistory);
-UNDO_DEMO_SIZES_BENCHMARK(undoRedoAll, FloorHistory);
-UNDO_DEMO_SIZES_BENCHMARK(mix, FloorHistory);
-UNDO_DEMO_SIZES_BENCHMARK(push, CursorHistory);
-UNDO_DEMO_SIZES_BENCHMARK(undoRedoAll, CursorHistory);
-UNDO_DEMO_SIZES_BENCHMARK(mix, CursorHistory);
-UNDO_DEMO_LIMIT_BENCHMARK(pushAtLimit, ContractFloorHistory, 1);
-UNDO_DEMO_LIMIT_BENCHMARK(pushAtLimit, ContractFloorHistory, 10);
-UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, ContractFloorHistory, 1, true);
-UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, ContractFloorHistory, 10, false);
-UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, ContractFloorHistory, 10, true);
-UNDO_DEMO_CONTRACT_BENCHMARK(undoRedoGroups, ContractFloorHistory, 100, true);
+UNDO_DEMO_FLOOR_BENCHMARKS(FloorHistory);
+UNDO_DEMO_FLOOR_BENCHMARKS(CursorHistory);
+UNDO_DEMO_CONTRACT_BENCHMARKS(ContractFloorHistory);
 
 } // namespace

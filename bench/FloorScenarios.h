@@ -164,9 +164,17 @@ void undoRedoGroups(benchmark::State& state)
 
 } // namespace bench
 
-// Each scenario registered for one history at the sizes the comparisons use.
-#define UNDO_DEMO_SIZES_BENCHMARK(...) BENCHMARK_TEMPLATE(__VA_ARGS__)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)
-#define UNDO_DEMO_CONTRACT_BENCHMARK(...) BENCHMARK_TEMPLATE(__VA_ARGS__)->Arg(1'000)->Arg(100'000)
-// A full limit from 10 to 10^6 steps.
-#define UNDO_DEMO_LIMIT_BENCHMARK(...)                                                                                 \
-    BENCHMARK_TEMPLATE(__VA_ARGS__)->Arg(10)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)
+// The three ungrouped scenarios registered for one history, and the full limit
+// and grouped steps for one that keeps their contract, at the sizes the
+// comparisons use (a full limit from 10 to 10^6 steps).
+#define UNDO_DEMO_FLOOR_BENCHMARKS(History)                                                                            \
+    BENCHMARK_TEMPLATE(push, History)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);                                       \
+    BENCHMARK_TEMPLATE(undoRedoAll, History)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);                                \
+    BENCHMARK_TEMPLATE(mix, History)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)
+#define UNDO_DEMO_CONTRACT_BENCHMARKS(History)                                                                         \
+    BENCHMARK_TEMPLATE(pushAtLimit, History, 1)->Arg(10)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);                    \
+    BENCHMARK_TEMPLATE(pushAtLimit, History, 10)->Arg(10)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);                   \
+    BENCHMARK_TEMPLATE(undoRedoGroups, History, 1, true)->Arg(1'000)->Arg(100'000);                                    \
+    BENCHMARK_TEMPLATE(undoRedoGroups, History, 10, false)->Arg(1'000)->Arg(100'000);                                  \
+    BENCHMARK_TEMPLATE(undoRedoGroups, History, 10, true)->Arg(1'000)->Arg(100'000);                                   \
+    BENCHMARK_TEMPLATE(undoRedoGroups, History, 100, true)->Arg(1'000)->Arg(100'000)
