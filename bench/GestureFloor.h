@@ -17,8 +17,9 @@
 
 namespace bench {
 
-// Group records kept but never undone as groups, read in order for labels, the
-// clean mark as a stored step count, a re-entry flag set around every call
+// Group records kept and taken as one step by undo and redo (jumps take
+// their entries one by one), read in order for labels, the clean mark as a
+// stored step count, a re-entry flag set around every call
 // out, and a listener of the same type as the history's, told what the
 // contract says (`cleanChanged` when the mark's state changed, `inGroup`
 // inside a group), undo, redo and jumps refused while a group is open: the
@@ -40,11 +41,12 @@ public:
         registerAndClearRedo(undoers, undoable, undoer);
         busy = false;
         redoable.clear();
+        redoGroups.clear();
         loseMarkAboveTop();
         tell(before, Change::added, openAt != none);
     }
-    UNDO_DEMO_LIBRARY_CALL void undo() { move(undoable, redoable, true); }
-    UNDO_DEMO_LIBRARY_CALL void redo() { move(redoable, undoable, false); }
+    UNDO_DEMO_LIBRARY_CALL void undo() { move<true>(undoable, groups, redoable, redoGroups); }
+    UNDO_DEMO_LIBRARY_CALL void redo() { move<false>(redoable, redoGroups, undoable, groups); }
 
     // A group keeps a record with its label, shared with the group before
     // when it is the same.
@@ -105,6 +107,7 @@ public:
             }
             busy = false;
             redoable.clear();
+            redoGroups.clear();
             loseMarkAboveTop();
         }
         tell(before, Change::amended, openAt != none);
@@ -168,6 +171,15 @@ public:
 private:
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
+    // A group's entries from position `bottom` of its side; the labels read
+    // in order take the position as the step, as their history's groups are
+    // of one entry.
+    struct Group {
+        std::size_t bottom;
+        std::size_t size;
+        std::shared_ptr<const std::string> label;
+    };
+
     // Where the mark stood before an operation.
     struct Mark {
         bool clean;
@@ -198,17 +210,63 @@ private:
         }
     }
 
-    void move(std::vector<Undo*>& from, std::vector<Undo*>& to, bool undoing)
+    template <bool undoing>
+    void move(std::vector<Undo*>& from, std::vector<Group>& fromGroups, std::vector<Undo*>& to,
+              std::vector<Group>& toGroups)
     {
         refuseReentry();
         if (openAt != none || from.empty()) {
             return;
         }
         const Mark before = mark();
-        busy = true;
-        moveLastEntry(from, to, [undoing](Undo& undoer) { undoing ? undoer.undo() : undoer.redo(); });
-        busy = false;
+        if (!fromGroups.empty() && fromGroups.back().bottom + fromGroups.back().size == from.size()) {
+            moveGroup<undoing>(from, fromGroups, to, toGroups);
+        } else {
+            busy = true;
+            moveLastEntry(from, to, [this](Undo& undoer) {
+                try {
+                    undoing ? undoer.undo() : undoer.redo();
+                } catch (...) {
+                    busy = false;
+                    throw;
+                }
+            });
+            busy = false;
+        }
         tell(before, undoing ? Change::undone : Change::redone, false);
+    }
+
+    // The group on top of `from` to `to`, room made first; if an undoer
+    // throws, the entries taken stay a group on `to` and the others on `from`.
+    template <bool undoing>
+    [[gnu::noinline]] void moveGroup(std::vector<Undo*>& from, std::vector<Group>& fromGroups, std::vector<Undo*>& to,
+                                     std::vector<Group>& toGroups)
+    {
+        Group& group = fromGroups.back();
+        reserveFor(to, group.size);
+        toGroups.push_back(Group{to.size(), group.size, group.label});
+        std::size_t moved = 0;
+        busy = true;
+        try {
+            for (; moved < group.size; ++moved) {
+                Undo* undoer = from.back();
+                to.push_back(undoer);
+                undoing ? undoer->undo() : undoer->redo();
+                from.pop_back();
+            }
+        } catch (...) {
+            busy = false;
+            to.pop_back();
+            group.size -= moved;
+            if (moved == 0) {
+                toGroups.pop_back();
+            } else {
+                toGroups.back().size = moved;
+            }
+            throw;
+        }
+        busy = false;
+        fromGroups.pop_back();
     }
 
     void tell(Mark before, Change change, bool inGroup)
@@ -230,14 +288,8 @@ private:
     std::vector<Undo*> undoers;
     std::vector<Undo*> undoable;
     std::vector<Undo*> redoable;
-    // The record is the cost a history pays; its entries are never undone as
-    // one step, and `bottom` is its step.
-    struct Group {
-        std::size_t bottom;
-        std::size_t size;
-        std::shared_ptr<const std::string> label;
-    };
     std::vector<Group> groups;
+    std::vector<Group> redoGroups;
     std::shared_ptr<const std::string> openLabel;
     // The group that `stepLabel` last found or passed.
     mutable std::size_t labelAt = 0;
