@@ -92,14 +92,26 @@ void HistorySide::forgetOldestStep() noexcept
     dead += count;
 }
 
+// Whether compact() has anything to drop: asked inline on every step that a
+// full limit forgets, so that the call is made once in many.
+static bool entriesHalfDead(const HistorySide& side) noexcept
+{
+    return side.dead != 0 && side.dead >= side.size();
+}
+
+static bool groupsHalfDead(const HistorySide& side) noexcept
+{
+    return side.deadGroups != 0 && side.deadGroups >= side.liveGroups();
+}
+
 void HistorySide::compact() noexcept
 {
-    if (dead != 0 && dead >= size()) {
+    if (entriesHalfDead(*this)) {
         entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(dead));
         origin += dead;
         dead = 0;
     }
-    if (deadGroups != 0 && deadGroups >= liveGroups()) {
+    if (groupsHalfDead(*this)) {
         groups.erase(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(deadGroups));
         droppedGroups += deadGroups;
         deadGroups = 0;
@@ -316,6 +328,9 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     // `before`: `isClean()` differs, or the mark became unreachable.
     static void report(UndoFrontEnd& history, Changes changes, CleanState before) noexcept
     {
+        if (!history.listener) {
+            return;
+        }
         const bool lost = before.reachable && history.cleanPosition == unreachable;
         if (history.isClean() != before.clean || lost) {
             changes.add(Change::cleanChanged);
@@ -349,12 +364,13 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         const std::size_t size = group.size;
         undo_detail::reserveFor(to.entries, size);
         to.addGroup(to.end(), size, std::move(group.label));
-        const std::size_t entries = from.entries.size();
         try {
             moveEntries<direction>(history, from, to, size);
         } catch (...) {
-            const std::size_t moved = entries - from.entries.size();
+            // What moved lies above the new record: nothing is kept aside
+            // for this path on every step that does not throw.
             Group& split = to.groups.back();
+            const std::size_t moved = to.end() - split.bottom;
             group.size -= moved;
             from.groupedEntries -= moved;
             to.groupedEntries -= size - moved;
@@ -432,20 +448,28 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         report(history, changes, before);
     }
 
-    // An undo or a redo: the step on top of `from` to `to`, each kind of step
-    // in a frame of its own.
+    // An undo or a redo: the step on top of `from` to `to`. Both kinds of
+    // step are taken in this one frame: jumping on to a frame of its own
+    // cost a group of one a fifth of its time.
     template <Direction direction>
     UNDO_WHOLE static void take(UndoFrontEnd& history, Side& from, Side& to)
     {
-        // Not busy, no group open; then a group on top, an entry, or nothing.
-        const bool calm = history.mode == general && history.openGroups.empty();
-        if (calm && from.topGroup() != nullptr) { // so the side has entries
-            takeGroup<direction>(history, from, to);
-        } else if (calm && from.size() != 0) {
-            takeEntryTelling<direction>(history, from, to);
-        } else {
+        // Not busy, no group open, a step to take; then a group or an entry.
+        if (history.mode != general || !history.openGroups.empty() || from.size() == 0) {
             refuseStep(history);
+        } else if (groupOnTop(from)) {
+            takeGroup<direction>(history, from, to);
+        } else {
+            takeEntryTelling<direction>(history, from, to);
         }
+    }
+
+    // Whether the top entry of `side`, which has live entries, is a group's:
+    // the last record ends at the top. A dead group ends at or below the
+    // live entries, so the count of dead ones need not be read.
+    static bool groupOnTop(const Side& side) noexcept
+    {
+        return !side.groups.empty() && side.groups.back().bottom + side.groups.back().size == side.end();
     }
 
     // An undo or a redo that misuses the history, or finds no step.
@@ -458,7 +482,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     // Moves the group on top of `from` to `to`, telling the listener if there
     // is one.
     template <Direction direction>
-    UNDO_APART static void takeGroup(UndoFrontEnd& history, Side& from, Side& to)
+    UNDO_WHOLE static void takeGroup(UndoFrontEnd& history, Side& from, Side& to)
     {
         if (history.listener) {
             takeStepsTelling<direction>(history, from, to, 1);
@@ -472,7 +496,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     // listener; if its undoer throws, nothing moved and there is nothing to
     // tell.
     template <Direction direction>
-    UNDO_APART static void takeEntryTelling(UndoFrontEnd& history, Side& from, Side& to)
+    UNDO_WHOLE static void takeEntryTelling(UndoFrontEnd& history, Side& from, Side& to)
     {
         // The position moves by one and the mark stays: `isClean()` changes
         // when the mark is at either end of the move.
@@ -520,7 +544,9 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
             side.forgetOldestStep();
         }
         history.mode = calm;
-        side.compact();
+        if (undo_detail::entriesHalfDead(side) || undo_detail::groupsHalfDead(side)) {
+            side.compact();
+        }
         if (history.cleanPosition != unreachable && history.cleanPosition < side.bottom()) {
             history.cleanPosition = unreachable;
         }
