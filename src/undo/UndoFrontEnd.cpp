@@ -140,15 +140,21 @@ HistorySide::Removal HistorySide::remove(const Undo* undoer, Range between) noex
         const std::size_t first = kept;
         Undo** const data = entries.data();
         std::size_t i = low;
-        for (; high - i >= 2; i += 2) { // two at a time: half the loop's own work
+        for (; high - i >= 4; i += 4) { // four at a time: a quarter of the loop's own work
             Undo* const one = data[i];
             Undo* const two = data[i + 1];
+            Undo* const three = data[i + 2];
+            Undo* const four = data[i + 3];
             data[kept] = one;
             kept += one != undoer ? 1 : 0;
             data[kept] = two;
             kept += two != undoer ? 1 : 0;
+            data[kept] = three;
+            kept += three != undoer ? 1 : 0;
+            data[kept] = four;
+            kept += four != undoer ? 1 : 0;
         }
-        if (i != high) {
+        for (; i != high; ++i) {
             data[kept] = data[i];
             kept += data[i] != undoer ? 1 : 0;
         }
