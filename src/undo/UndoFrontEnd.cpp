@@ -536,6 +536,47 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         takeStepsTelling<direction>(history, from, to, steps);
     }
 
+    // Records a new action, `telling` whether a listener hears of it: without
+    // one, nothing of what changed is worked out.
+    template <bool telling>
+    UNDO_WHOLE static void add(UndoFrontEnd& history, Undo* undoer)
+    {
+        Side& side = history.undoList;
+        // Never clean after: the mark changes when it was here, or lay among
+        // the steps to redo, which go.
+        Changes changes{Change::added};
+        if constexpr (telling) {
+            if (history.cleanPosition != unreachable && history.cleanPosition >= side.end()) {
+                changes.add(Change::cleanChanged);
+            }
+        }
+        side.entries.push_back(undoer);
+        if (!history.isRegistered(undoer)) {
+            history.registerLast(undoer);
+        }
+        history.clearEveryRedo();
+        if (!history.redoList.entries.empty()) {
+            history.redoList.discard();
+            if (history.cleanPosition >= side.end()) { // the mark lay among them
+                history.cleanPosition = unreachable;
+            }
+        }
+        history.forgetAnswers();
+        if (!history.openGroups.empty()) {
+            history.pending.add(Change::added);
+            if constexpr (telling) {
+                report(history, changes.add(Change::inGroup));
+            }
+        } else if constexpr (!telling) {
+            forgetBeyondLimit(history);
+        } else if (history.stepLimit != 0) {
+            const CleanState before = cleanState(history);
+            report(history, changes.add(forgetBeyondLimit(history)), before);
+        } else {
+            report(history, changes);
+        }
+    }
+
     // Forgets the oldest steps in effect while more are kept than the limit
     // allows. Never with a group open.
     static Changes forgetBeyondLimit(UndoFrontEnd& history) noexcept
@@ -596,31 +637,10 @@ void UndoFrontEnd::addGenerally(Undo* undoer)
     if (General::refuse(*this, undoer == nullptr, "addUndo of a null undoer")) {
         return;
     }
-    // Never clean after: the mark changes when it was here, or lay among the
-    // steps to redo, which go.
-    Changes changes{Change::added};
-    if (cleanPosition != unreachable && cleanPosition >= undoList.end()) {
-        changes.add(Change::cleanChanged);
-    }
-    undoList.entries.push_back(undoer);
-    if (!isRegistered(undoer)) {
-        registerLast(undoer);
-    }
-    discardRedo();
-    if (cleanPosition >= undoList.end()) {
-        cleanPosition = unreachable;
-    }
-    forgetAnswers();
-    if (!openGroups.empty()) {
-        pending.add(Change::added);
-        General::report(*this, changes.add(Change::inGroup));
-        return;
-    }
-    if (stepLimit != 0) {
-        const General::CleanState before = General::cleanState(*this);
-        General::report(*this, changes.add(General::forgetBeyondLimit(*this)), before);
+    if (listener) {
+        General::add<true>(*this, undoer);
     } else {
-        General::report(*this, changes);
+        General::add<false>(*this, undoer);
     }
 }
 
