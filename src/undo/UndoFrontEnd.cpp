@@ -362,16 +362,17 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     // Moves the group on top of `from` to `to`, entry by entry around the
     // undoers' calls. Its record is built on `to` first, so that all the room
     // is made before any call. If a call throws, the entries already moved
-    // stay a group of the same label on `to`, the others on `from`.
+    // stay a group of the same label on `to`, the others on `from`. `calm`
+    // is `mode` before and after, as for moveEntries.
     template <Direction direction>
-    UNDO_WHOLE static void moveGroup(UndoFrontEnd& history, Side& from, Side& to)
+    UNDO_WHOLE static void moveGroup(UndoFrontEnd& history, unsigned calm, Side& from, Side& to)
     {
         Group& group = from.groups.back();
         const std::size_t size = group.size;
         undo_detail::reserveFor(to.entries, size);
         to.addGroup(to.end(), size, std::move(group.label));
         try {
-            moveEntries<direction>(history, from, to, size);
+            moveEntries<direction>(history, calm, from, to, size);
         } catch (...) {
             // What moved lies above the new record: nothing is kept aside
             // for this path on every step that does not throw.
@@ -395,11 +396,13 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
 
     // Moves the `count` ungrouped entries on top of `from` to `to`, one
     // undoer's call each; if a call throws, those already moved stay moved.
+    // `calm` is `mode` before and after, as the caller knows it: the busy
+    // mark is then two stores of constants, and one step's mark does not
+    // wait for the last one's (as in moveLast).
     // REQUIRES: room for `count` more entries in `to`
     template <Direction direction>
-    UNDO_WHOLE static void moveEntries(UndoFrontEnd& history, Side& from, Side& to, std::size_t count)
+    UNDO_WHOLE static void moveEntries(UndoFrontEnd& history, unsigned calm, Side& from, Side& to, std::size_t count)
     {
-        const unsigned calm = history.mode; // plain stores around the calls, as in moveLast
         try {
             history.mode = calm | busy;
             for (; count > 0; --count) {
@@ -434,14 +437,15 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         const CleanState before = cleanState(history);
         const std::size_t moved = to.size();
         const Changes changes{direction == Direction::undo ? Change::undone : Change::redone};
+        const unsigned calm = history.mode;
         history.forgetAnswers();
         try {
             while (steps > 0) {
                 if (const std::size_t run = std::min(steps, ungroupedOnTop(from)); run != 0) {
-                    moveEntries<direction>(history, from, to, run);
+                    moveEntries<direction>(history, calm, from, to, run);
                     steps -= run;
                 } else {
-                    moveGroup<direction>(history, from, to); // the top entry is a group's
+                    moveGroup<direction>(history, calm, from, to); // the top entry is a group's
                     --steps;
                 }
             }
@@ -494,7 +498,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
             takeStepsTelling<direction>(history, from, to, 1);
         } else {
             history.forgetAnswers();
-            moveGroup<direction>(history, from, to);
+            moveGroup<direction>(history, general, from, to); // as take found it
         }
     }
 
