@@ -127,6 +127,52 @@ private:
     std::size_t inEffect = 0;
 };
 
+// A floor's group record: `size` entries from position `bottom` of its side.
+struct FloorGroup {
+    std::size_t bottom;
+    std::size_t size;
+    std::shared_ptr<const std::string> label;
+};
+
+// Takes the group on top of `from` to `to` as one step, room made first, one
+// direct virtual call per entry, counting in `moved` the entries taken. If a
+// call throws, those taken stay a group of the same label on `to`, the
+// others on `from`. The caller marks itself busy around the call.
+template <bool undoing>
+void moveGroupStep(std::vector<Undo*>& from, std::vector<FloorGroup>& fromGroups, std::vector<Undo*>& to,
+                   std::vector<FloorGroup>& toGroups, std::size_t& moved)
+{
+    FloorGroup& group = fromGroups.back();
+    if (to.capacity() - to.size() < group.size) {
+        to.reserve(to.size() + std::max(group.size, to.capacity()));
+    }
+    toGroups.push_back(FloorGroup{to.size(), group.size, std::move(group.label)});
+    try {
+        for (; moved < group.size; ++moved) {
+            Undo* undoer = from.back();
+            to.push_back(undoer);
+            if constexpr (undoing) {
+                undoer->undo();
+            } else {
+                undoer->redo();
+            }
+            from.pop_back();
+        }
+    } catch (...) {
+        to.pop_back();
+        group.size -= moved;
+        if (moved == 0) {
+            group.label = std::move(toGroups.back().label);
+            toGroups.pop_back();
+        } else {
+            group.label = toGroups.back().label;
+            toGroups.back().size = moved;
+        }
+        throw;
+    }
+    fromGroups.pop_back();
+}
+
 // The least a history can do that keeps the whole contract of groups and a
 // limit, the cheapest way known: a group is a record {bottom, size} with a
 // shared label beside its entries; undo and redo of a group make one direct
@@ -188,11 +234,7 @@ public:
     void (*listener)() = nullptr;
 
 private:
-    struct Group {
-        std::size_t bottom;
-        std::size_t size;
-        std::shared_ptr<const std::string> label;
-    };
+    using Group = FloorGroup;
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
     void refuseReentry() const
@@ -213,44 +255,19 @@ private:
         }
         const std::size_t firstGroup = undoing ? deadGroups : 0;
         if (fromGroups.size() > firstGroup && fromGroups.back().bottom + fromGroups.back().size == from.size()) {
-            Group& group = fromGroups.back();
-            if (to.capacity() - to.size() < group.size) {
-                to.reserve(to.size() + std::max(group.size, to.capacity()));
-            }
-            toGroups.push_back(Group{to.size(), group.size, std::move(group.label)});
             std::size_t moved = 0;
             busy = true;
             try {
-                for (; moved < group.size; ++moved) {
-                    Undo* undoer = from.back();
-                    to.push_back(undoer);
-                    if constexpr (undoing) {
-                        undoer->undo();
-                    } else {
-                        undoer->redo();
-                    }
-                    from.pop_back();
-                }
+                moveGroupStep<undoing>(from, fromGroups, to, toGroups, moved);
             } catch (...) {
-                // The entries moved stay a group on `to`, the others on `from`.
                 busy = false;
-                to.pop_back();
-                group.size -= moved;
                 (undoing ? grouped : redoGrouped) -= moved;
                 (undoing ? redoGrouped : grouped) += moved;
-                if (moved == 0) {
-                    group.label = std::move(toGroups.back().label);
-                    toGroups.pop_back();
-                } else {
-                    group.label = toGroups.back().label;
-                    toGroups.back().size = moved;
-                }
                 throw;
             }
             busy = false;
-            (undoing ? grouped : redoGrouped) -= group.size;
-            (undoing ? redoGrouped : grouped) += group.size;
-            fromGroups.pop_back();
+            (undoing ? grouped : redoGrouped) -= moved;
+            (undoing ? redoGrouped : grouped) += moved;
         } else {
             busy = true;
             moveLastEntry(from, to, [this](Undo& undoer) {

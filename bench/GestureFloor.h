@@ -171,14 +171,9 @@ public:
 private:
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
-    // A group's entries from position `bottom` of its side; the labels read
-    // in order take the position as the step, as their history's groups are
-    // of one entry.
-    struct Group {
-        std::size_t bottom;
-        std::size_t size;
-        std::shared_ptr<const std::string> label;
-    };
+    // The labels read in order take a group's position as its step, as
+    // their history's groups are of one entry.
+    using Group = FloorGroup;
 
     // Where the mark stood before an operation.
     struct Mark {
@@ -236,37 +231,20 @@ private:
         tell(before, undoing ? Change::undone : Change::redone, false);
     }
 
-    // The group on top of `from` to `to`, room made first; if an undoer
-    // throws, the entries taken stay a group on `to` and the others on `from`.
+    // The group on top of `from` to `to`, out of the ungrouped step's way.
     template <bool undoing>
     [[gnu::noinline]] void moveGroup(std::vector<Undo*>& from, std::vector<Group>& fromGroups, std::vector<Undo*>& to,
                                      std::vector<Group>& toGroups)
     {
-        Group& group = fromGroups.back();
-        reserveFor(to, group.size);
-        toGroups.push_back(Group{to.size(), group.size, group.label});
         std::size_t moved = 0;
         busy = true;
         try {
-            for (; moved < group.size; ++moved) {
-                Undo* undoer = from.back();
-                to.push_back(undoer);
-                undoing ? undoer->undo() : undoer->redo();
-                from.pop_back();
-            }
+            moveGroupStep<undoing>(from, fromGroups, to, toGroups, moved);
         } catch (...) {
             busy = false;
-            to.pop_back();
-            group.size -= moved;
-            if (moved == 0) {
-                toGroups.pop_back();
-            } else {
-                toGroups.back().size = moved;
-            }
             throw;
         }
         busy = false;
-        fromGroups.pop_back();
     }
 
     void tell(Mark before, Change change, bool inGroup)
