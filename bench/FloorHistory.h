@@ -16,8 +16,10 @@
 // history keeps inline in its header stays inline in the floors too.
 #if defined(__GNUC__)
 #define UNDO_DEMO_LIBRARY_CALL [[gnu::noinline]]
+#define UNDO_DEMO_IN_CALLER [[gnu::always_inline]] inline
 #else
 #define UNDO_DEMO_LIBRARY_CALL
+#define UNDO_DEMO_IN_CALLER inline
 #endif
 
 // What every new action costs whatever the history, once its entry is in
@@ -137,10 +139,12 @@ struct FloorGroup {
 // Takes the group on top of `from` to `to` as one step, room made first, one
 // direct virtual call per entry, counting in `moved` the entries taken. If a
 // call throws, those taken stay a group of the same label on `to`, the
-// others on `from`. The caller marks itself busy around the call.
+// others on `from`. The caller marks itself busy around the call. Always in
+// the caller's frame: out of line, `moved` lives in memory and the floor's
+// group of one costs 8.5 ns against 6.0.
 template <bool undoing>
-void moveGroupStep(std::vector<Undo*>& from, std::vector<FloorGroup>& fromGroups, std::vector<Undo*>& to,
-                   std::vector<FloorGroup>& toGroups, std::size_t& moved)
+UNDO_DEMO_IN_CALLER void moveGroupStep(std::vector<Undo*>& from, std::vector<FloorGroup>& fromGroups,
+    std::vector<Undo*>& to, std::vector<FloorGroup>& toGroups, std::size_t& moved)
 {
     FloorGroup& group = fromGroups.back();
     if (to.capacity() - to.size() < group.size) {
