@@ -206,8 +206,8 @@ private:
     }
 
     template <bool undoing>
-    void move(std::vector<Undo*>& from, std::vector<Group>& fromGroups, std::vector<Undo*>& to,
-              std::vector<Group>& toGroups)
+    void move(
+        std::vector<Undo*>& from, std::vector<Group>& fromGroups, std::vector<Undo*>& to, std::vector<Group>& toGroups)
     {
         refuseReentry();
         if (openAt != none || from.empty()) {
@@ -233,8 +233,8 @@ private:
 
     // The group on top of `from` to `to`, out of the ungrouped step's way.
     template <bool undoing>
-    [[gnu::noinline]] void moveGroup(std::vector<Undo*>& from, std::vector<Group>& fromGroups, std::vector<Undo*>& to,
-                                     std::vector<Group>& toGroups)
+    [[gnu::noinline]] void moveGroup(
+        std::vector<Undo*>& from, std::vector<Group>& fromGroups, std::vector<Undo*>& to, std::vector<Group>& toGroups)
     {
         std::size_t moved = 0;
         busy = true;
