@@ -236,9 +236,9 @@ private:
     [[gnu::noinline]] void moveGroup(
         std::vector<Undo*>& from, std::vector<Group>& fromGroups, std::vector<Undo*>& to, std::vector<Group>& toGroups)
     {
-        std::size_t moved = 0;
         busy = true;
         try {
+            std::size_t moved = 0;
             moveGroupStep<undoing>(from, fromGroups, to, toGroups, moved);
         } catch (...) {
             busy = false;
