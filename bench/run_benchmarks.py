@@ -9,8 +9,11 @@ where there is one, so that disk write-back does not blur the figures); the
 ratio program/floor is
 taken pair by pair and its median is reported, with the system calls that the
 program makes per flush point and per KiB of input (counted with strace).
+With --pipe, standard input and output are pipes instead (`cat` at either
+end, for the floor too), which the program watches while it reads, and the
+`poll` calls per read are reported beside.
 
-Usage: run_benchmarks.py [--build build/release] [--pairs 15]
+Usage: run_benchmarks.py [--build build/release] [--pairs 15] [--pipe]
 Build first: cmake --preset release && cmake --build --preset release"""
 
 import argparse
@@ -65,17 +68,30 @@ def mixed(generator):
 SHAPES = {"steady": steady, "growing": growing, "mixed": mixed}
 
 
-def run_timed(command, stdin_path, stdout_path):
+def run_timed(command, stdin_path, stdout_path, pipe=False):
     with open(stdin_path, "rb") as source, open(stdout_path, "wb") as sink:
         start = time.perf_counter()
-        subprocess.run(command, stdin=source, stdout=sink, check=True)
+        if not pipe:
+            subprocess.run(command, stdin=source, stdout=sink, check=True)
+            return time.perf_counter() - start
+        feeder = subprocess.Popen(["cat"], stdin=source, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        process = subprocess.Popen(command, stdin=feeder.stdout, stdout=subprocess.PIPE)
+        drain = subprocess.Popen(["cat"], stdin=process.stdout, stdout=sink)
+        feeder.stdout.close()
+        process.stdout.close()
+        if process.wait() != 0 or drain.wait() != 0:
+            sys.exit(f"{command[0]} failed on pipes")
+        feeder.wait()  # the floor reads no input: its feeder may end on a broken pipe
         return time.perf_counter() - start
 
 
-def syscalls(program, session_path, work):
+def syscalls(program, session_path, work, pipe=False):
     """The program's read and write system calls, counted by the kernel's
     tracepoints through perf where they can be read, else by strace (slow),
-    else None."""
+    else None; on pipes, its `poll` calls too, by strace."""
+    if pipe:
+        return traced(["sh", "-c", 'cat "$1" | strace -c -e trace=read,write,poll -o "$2" "$0" | cat > /dev/null',
+                       program, session_path], os.path.join(work, "strace.log"), ("read", "write", "poll"))
     with open(session_path, "rb") as source:
         counted = subprocess.run(
             ["perf", "stat", "-x,", "-e", "syscalls:sys_enter_read,syscalls:sys_enter_write", program],
@@ -91,11 +107,15 @@ def syscalls(program, session_path, work):
             return counts
     if shutil.which("strace") is None:
         return None
-    log = os.path.join(work, "strace.log")
     with open(session_path, "rb") as source:
-        subprocess.run(["strace", "-f", "-c", "-e", "trace=read,write", "-o", log, program],
-                       stdin=source, stdout=subprocess.DEVNULL, check=True)
-    counts = {"read": 0, "write": 0}
+        return traced(["strace", "-f", "-c", "-e", "trace=read,write", "-o", os.path.join(work, "strace.log"),
+                       program], os.path.join(work, "strace.log"), ("read", "write"), stdin=source)
+
+
+def traced(command, log, calls, stdin=None):
+    """Runs `command`, which has strace -c write `log`, and returns its counts of `calls`."""
+    subprocess.run(command, stdin=stdin, stdout=subprocess.DEVNULL, check=True)
+    counts = dict.fromkeys(calls, 0)
     with open(log) as report:
         for line in report:
             fields = line.split()
@@ -123,13 +143,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--pairs", type=int, default=15)
+    parser.add_argument("--pipe", action="store_true", help="standard input and output are pipes")
     args = parser.parse_args()
     program = os.path.join(args.build, "undo-demo")
     capture = os.path.join(args.build, "bench", "capture-session")
     floor = os.path.join(args.build, "bench", "io-floor")
 
     print(f"{'session':8} {'input KiB':>9} {'flushes':>9} {'output MiB':>10} {'program s':>9} {'floor s':>8}"
-          f" {'ratio':>6} {'writes/flush':>12} {'reads/flush':>11} {'writes/KiB':>10} {'reads/KiB':>9}")
+          f" {'ratio':>6} {'writes/flush':>12} {'reads/flush':>11} {'writes/KiB':>10} {'reads/KiB':>9}"
+          + (f" {'polls/read':>10}" if args.pipe else ""))
     with tempfile.TemporaryDirectory(dir=args.build) as work:
         for name, shape in SHAPES.items():
             session = os.path.join(work, f"{name}.in")
@@ -147,15 +169,15 @@ def main():
             output_mib = os.path.getsize(output) / 2**20
 
             ratios, program_times, floor_times = [], [], []
-            run_timed([program], session, output)  # warm-up
-            run_timed([floor, trace], session, output)  # warm-up
+            run_timed([program], session, output, args.pipe)  # warm-up
+            run_timed([floor, trace], session, output, args.pipe)  # warm-up
             for _ in range(args.pairs):
-                program_times.append(run_timed([program], session, output))
-                floor_times.append(run_timed([floor, trace], session, output))
+                program_times.append(run_timed([program], session, output, args.pipe))
+                floor_times.append(run_timed([floor, trace], session, output, args.pipe))
                 ratios.append(program_times[-1] / floor_times[-1])
 
             input_kib = os.path.getsize(session) / 1024
-            counts = syscalls(program, session, work)
+            counts = syscalls(program, session, work, args.pipe)
             def per(calls, unit):
                 return f"{counts[calls] / unit:.3f}" if counts else "n/a"
 
@@ -163,7 +185,8 @@ def main():
             print(f"{name:8} {input_kib:9.0f} {flushes:9} {output_mib:10.1f}"
                   f" {statistics.median(program_times):9.3f} {statistics.median(floor_times):8.3f}"
                   f" {statistics.median(ratios):6.3f} {per('write', flushes):>12} {per('read', flushes):>11}"
-                  f" {per('write', input_kib):>10} {per('read', input_kib):>9}", flush=True)
+                  f" {per('write', input_kib):>10} {per('read', input_kib):>9}"
+                  + (f" {per('poll', counts['read']):>10}" if args.pipe else ""), flush=True)
 
 
 if __name__ == "__main__":

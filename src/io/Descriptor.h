@@ -33,11 +33,28 @@
 // While standard input waits, standard output is watched (see
 // `DescriptorSource::standardInput`): the read waits in `poll` on both, with
 // no timeout, and ends the input once the output reports a hang-up, or an
-// error where that can only mean a pipe without a reader. Input already there
-// is read with one `poll` before it; a wake of the output that says neither
-// is slept on as above. A read of no bytes from a terminal in non-canonical
-// mode with MIN 0 is no input yet, not its end: it is waited on as "would
-// block" is. A hung-up terminal still ends the input.
+// error where that can only mean a pipe without a reader. The watch is an
+// addition, never a condition for reading: the input ends exactly when a
+// plain read would say so.
+// - Only an input open for reading and of a kind `poll` reports on is
+//   watched: a pipe or FIFO, a socket, a terminal. Anything else (the write
+//   end of a pipe, an epoll or pidfd descriptor) is read plainly.
+// - A socket is received from without blocking (`MSG_DONTWAIT`), and so is an
+//   input that was non-blocking at the start (a FIFO with no writer yet
+//   reports nothing to `poll`, but reads as ended): `poll` is asked only
+//   after the call would block. Other inputs are polled before the read.
+// - A wake that brings neither data nor an end (a socket's error queue) is
+//   polled again after the back-off above, never followed by a blocking read.
+// - Where `poll` fails with anything but EINTR (a descriptor limit below
+//   two), the read goes on without the watch.
+// - A terminal is read plainly, without the watch, while its process group
+//   is in the background, where a read stops the program or fails at once.
+// A read of no bytes from a terminal is its end only when the terminal was in
+// a mode where that means one (canonical, or MIN above 0) both before and
+// after the read, or has hung up: in non-canonical mode with MIN 0 it is no
+// input yet, waited on as "would block" is. A mode switched there and back
+// within one read cannot be told apart, as no terminal call reports the mode
+// a read ran in.
 
 // Writes to an open descriptor; a `ByteSink` target.
 // Intentionally copyable: it refers to the descriptor, it does not own it. A
@@ -79,7 +96,7 @@ public:
     // Watches nothing.
     // REQUIRES: `open` is an open descriptor and stays open while this object
     // or a copy of it is used.
-    explicit DescriptorSource(int open) : descriptor(open) {}
+    explicit DescriptorSource(int open);
 
     // Reads what is there, up to the size of `block`, waiting for input when
     // none is. Returns how many bytes were read, or 0 at the end of the input
@@ -89,6 +106,14 @@ public:
     [[nodiscard]] std::size_t read(std::span<char> block) const;
 
 private:
+    // How a read waits beside the watched output.
+    enum class Watch : unsigned char {
+        none,      // nothing watched: the read waits as the descriptor does
+        pollFirst, // a blocking pipe, FIFO or terminal: `poll`, then read
+        readFirst, // non-blocking at the start: read, then `poll` if it would block
+        receive,   // a socket: receive without blocking, then `poll` if it would block
+    };
+
     // The output watched while waiting (-1: none); a pipe's error means its
     // reader has gone.
     struct Watched {
@@ -96,8 +121,8 @@ private:
         bool isPipe = false;
     };
 
-    DescriptorSource(int open, Watched watched) : descriptor(open), output(watched) {}
-
     int descriptor;
+    bool terminal = false;
+    Watch watch = Watch::none;
     Watched output;
 };

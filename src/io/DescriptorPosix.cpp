@@ -5,7 +5,9 @@
 #include <array>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,13 +22,15 @@ bool wouldBlock(int error)
 // The waits between attempts of a call that would block, with the bounds
 // stated in Descriptor.h. With an output to watch beside it, a wait also ends
 // once that output can no longer be written, and only then or once the
-// descriptor itself reports something.
+// descriptor itself reports one of `answers`.
 class Waiter {
 public:
-    Waiter(int descriptor, short events) : Waiter(descriptor, events, -1, false) {}
-    // Watches `output` too, unless it is -1; `pipe` says that it is a pipe.
-    Waiter(int descriptor, short events, int output, bool pipe)
-        : watched{pollfd{descriptor, events, 0}, pollfd{output, 0, 0}}, count(output < 0 ? 1 : 2), outputIsPipe(pipe)
+    Waiter(int descriptor, short events) : Waiter(descriptor, events, -1, false, 0) {}
+    // Watches `output` too, unless it is -1; `pipe` says that it is a pipe,
+    // and `calls` which reports of the descriptor are worth the call.
+    Waiter(int descriptor, short events, int output, bool pipe, short calls)
+        : watched{pollfd{descriptor, events, 0}, pollfd{output, 0, 0}}, count(output < 0 ? 1 : 2), outputIsPipe(pipe),
+          answers(calls)
     {
     }
 
@@ -47,6 +51,10 @@ public:
             // read's readiness is always reported, and a timeout would only
             // cost calls.
             const int ready = ::poll(watched.data(), count, count == 1 ? idle : -1);
+            if (ready < 0 && errno != EINTR && count == 2) {
+                count = 1; // no watch is possible: the call goes on without it
+                return true;
+            }
             if (outputLost()) {
                 return false;
             }
@@ -65,9 +73,9 @@ public:
                 idle = std::min(idle * 2, longestIdle);
             }
             // Alone, the call is made again after every wait; beside an
-            // output, only once the descriptor has something to say, as a
-            // blocking call would otherwise stop watching.
-            if (count == 1 || reported != 0) {
+            // output, only once the descriptor says what the call waits for,
+            // as a call that blocked would otherwise stop watching.
+            if (count == 1 || (reported & answers) != 0) {
                 return true;
             }
         }
@@ -104,6 +112,7 @@ private:
     std::array<pollfd, 2> watched;
     nfds_t count = 1;
     bool outputIsPipe = false;
+    short answers = 0;
     int idle = shortest;
     int backOff = shortest;
     int readyWakes = 0;
@@ -137,53 +146,84 @@ bool DescriptorSink::write(std::string_view bytes)
     return !failed;
 }
 
+DescriptorSource::DescriptorSource(int open) : descriptor(open), terminal(::isatty(open) != 0)
+{
+}
+
 DescriptorSource DescriptorSource::standardInput()
 {
     // Only an output that can report its reader gone is watched, and only
-    // while reads can wait: a file or a device never reports it, and reads
-    // of a file never wait.
-    struct stat input {};
-    struct stat output {};
-    if (::fstat(STDIN_FILENO, &input) != 0 || S_ISREG(input.st_mode) || ::fstat(STDOUT_FILENO, &output) != 0) {
-        return DescriptorSource(STDIN_FILENO);
+    // while reads can wait on an input that `poll` reports on: a file or a
+    // device never reports it, reads of a file never wait, and an input not
+    // open for reading, or of another kind, may never be reported ready
+    // although its read ends at once.
+    DescriptorSource input(STDIN_FILENO);
+    struct stat in {};
+    struct stat out {};
+    const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+    if (::fstat(STDIN_FILENO, &in) != 0 || flags < 0 || (flags & O_ACCMODE) == O_WRONLY ||
+        ::fstat(STDOUT_FILENO, &out) != 0) {
+        return input;
     }
-    const bool pipe = S_ISFIFO(output.st_mode);
-    if (!pipe && !S_ISSOCK(output.st_mode) && ::isatty(STDOUT_FILENO) == 0) {
-        return DescriptorSource(STDIN_FILENO);
+    const bool socket = S_ISSOCK(in.st_mode);
+    if (!socket && !S_ISFIFO(in.st_mode) && !input.terminal) {
+        return input;
     }
-    return DescriptorSource(STDIN_FILENO, Watched{STDOUT_FILENO, pipe});
+    const bool pipe = S_ISFIFO(out.st_mode);
+    if (!pipe && !S_ISSOCK(out.st_mode) && ::isatty(STDOUT_FILENO) == 0) {
+        return input;
+    }
+    input.watch = socket ? Watch::receive : (flags & O_NONBLOCK) != 0 ? Watch::readFirst : Watch::pollFirst;
+    input.output = Watched{STDOUT_FILENO, pipe};
+    return input;
 }
 
 namespace {
 
-// Whether a read that returned no bytes found nothing typed yet on a terminal
-// that does not wait for a byte (non-canonical, MIN 0), rather than the end
-// of the input. A hung-up terminal fails `tcgetattr`.
-bool nothingTypedYet(int descriptor)
+// Whether a read of no bytes from this terminal means the end of the input:
+// in canonical mode or with MIN above 0, or once it has hung up, which fails
+// `tcgetattr`; not in non-canonical mode with MIN 0, where it means nothing
+// typed yet.
+bool noBytesEnd(int terminal)
 {
     termios mode{};
-    return ::tcgetattr(descriptor, &mode) == 0 && (mode.c_lflag & ICANON) == 0 && mode.c_cc[VMIN] == 0;
+    return ::tcgetattr(terminal, &mode) != 0 || (mode.c_lflag & ICANON) != 0 || mode.c_cc[VMIN] != 0;
+}
+
+// Whether this process reads `terminal` from the background, where a read
+// stops it or fails at once and `poll` would wait for a key it cannot read. A
+// terminal that is not the controlling one has no foreground.
+bool inBackground(int terminal)
+{
+    const pid_t foreground = ::tcgetpgrp(terminal);
+    return foreground >= 0 && foreground != ::getpgrp();
 }
 
 } // namespace
 
 std::size_t DescriptorSource::read(std::span<char> block) const
 {
-    Waiter waiter(descriptor, POLLIN, output.descriptor, output.isPipe);
+    // Polled first, the call waits for what a read would bring; called
+    // first, it cannot block, so that any wake is worth another call.
+    const short answers = watch == Watch::pollFirst ? POLLIN | POLLHUP | POLLNVAL
+                                                    : POLLIN | POLLERR | POLLHUP | POLLNVAL;
+    Waiter waiter(descriptor, POLLIN, output.descriptor, output.isPipe, answers);
     // Watching the output, the program waits for input in `poll`, not in the
     // read, so that it can notice the output's loss.
-    bool waitFirst = output.descriptor >= 0;
+    bool waitFirst = watch == Watch::pollFirst && !(terminal && inBackground(descriptor));
     for (;;) {
         if (waitFirst && !waiter.wait()) {
             return 0; // nobody can see what more input would bring
         }
         waitFirst = true;
-        const ssize_t got = ::read(descriptor, block.data(), block.size());
+        const bool noBytesEndBefore = terminal && noBytesEnd(descriptor);
+        const ssize_t got = watch == Watch::receive ? ::recv(descriptor, block.data(), block.size(), MSG_DONTWAIT)
+                                                    : ::read(descriptor, block.data(), block.size());
         if (got > 0) {
             return static_cast<std::size_t>(got);
         }
         const int error = got < 0 ? errno : 0;
-        if (got == 0 && (waiter.hungUp() || !nothingTypedYet(descriptor))) {
+        if (got == 0 && (!terminal || waiter.hungUp() || (noBytesEndBefore && noBytesEnd(descriptor)))) {
             return 0; // the end of the input
         }
         if (error == EINTR) {

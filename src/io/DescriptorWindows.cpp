@@ -39,6 +39,10 @@ bool DescriptorSink::write(std::string_view bytes)
     return !failed;
 }
 
+DescriptorSource::DescriptorSource(int open) : descriptor(open)
+{
+}
+
 DescriptorSource DescriptorSource::standardInput()
 {
     return DescriptorSource(_fileno(stdin));

@@ -13,6 +13,7 @@ import resource
 import select
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -26,6 +27,36 @@ PATIENCE = 60  # seconds before a run counts as hung
 # Seconds within which "at once" must happen, with room for a loaded machine:
 # the faults these cases catch took 0.8 s and more; the program takes about 1 ms.
 AT_ONCE = 0.3
+SKIP = 77  # CTest's skip code: the builder lacks what the case needs
+
+
+def skip(reason):
+    print(f"skipped: {reason}")
+    sys.exit(SKIP)
+
+
+def open_terminal():
+    """A pseudo-terminal's two ends, or a skip where the builder has none."""
+    try:
+        return pty.openpty()
+    except OSError as error:
+        skip(f"no pseudo-terminal: {error}")
+
+
+def loopback_pair(listening=False):
+    """Two connected TCP sockets on loopback, the user's end and the program's
+    (or with `listening`, the server alone), or a skip where loopback is down."""
+    try:
+        server = socket.create_server(("127.0.0.1", 0))
+        user = socket.create_connection(server.getsockname())
+    except OSError as error:
+        skip(f"no loopback network: {error}")
+    if listening:
+        user.close()
+        return server
+    with server:
+        own, _ = server.accept()
+    return user, own
 
 
 def run(program, source, stdout=subprocess.PIPE, shell_redirect=""):
@@ -259,7 +290,7 @@ def stdin_nonblocking(program):
 def terminal_nonblocking(program):
     session = growing_session(60)
     expected = run(program, session)
-    master, slave = pty.openpty()
+    master, slave = open_terminal()
     attributes = termios.tcgetattr(slave)
     attributes[3] &= ~termios.ECHO  # what is typed is not shown again
     termios.tcsetattr(slave, termios.TCSANOW, attributes)
@@ -301,16 +332,19 @@ def read_until(sock, marker, what):
     return got
 
 
+def stamp_sends(sock):
+    """Makes every send through `sock` leave a timestamp in its error queue."""
+    timestamping = 1 << 1 | 1 << 4 | 1 << 11  # TX software, software reports, timestamp only
+    sock.setsockopt(socket.SOL_SOCKET, getattr(socket, "SO_TIMESTAMPING", 37), timestamping)
+
+
 def on_socket_with_error_queue(program):
     """Starts the program on a non-blocking TCP socket whose every write leaves
     a send timestamp in its error queue, which nobody reads: poll reports an
     error at once while the calls would block. Returns the user's end and the
     program."""
-    timestamping = 1 << 1 | 1 << 4 | 1 << 11  # TX software, software reports, timestamp only
-    with socket.create_server(("127.0.0.1", 0)) as server:
-        user = socket.create_connection(server.getsockname())
-        own, _ = server.accept()
-    own.setsockopt(socket.SOL_SOCKET, getattr(socket, "SO_TIMESTAMPING", 37), timestamping)
+    user, own = loopback_pair()
+    stamp_sends(own)
     own.setblocking(False)
     process = subprocess.Popen([program], stdin=own, stdout=own, stderr=subprocess.PIPE)
     own.close()
@@ -435,7 +469,7 @@ def reader_leaves_while_output_waits(program):
 
 
 def hung_up_terminal(program):
-    master, slave = pty.openpty()
+    master, slave = open_terminal()
     process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=slave, stderr=subprocess.PIPE)
     os.close(slave)
     threading.Thread(target=feed, args=(process.stdin, endless(b"5\nabc\n" * 4096)), daemon=True).start()
@@ -579,7 +613,7 @@ def reader_leaves_while_input_waits(program):
 
 
 def terminal_hangs_up_while_input_waits(program):
-    master, slave = pty.openpty()
+    master, slave = open_terminal()
     attributes = termios.tcgetattr(slave)
     attributes[1] &= ~termios.OPOST  # line feeds shown as written
     termios.tcsetattr(slave, termios.TCSANOW, attributes)
@@ -597,7 +631,7 @@ def socket_peer_leaves_while_input_waits(program):
 def terminal_with_min_zero(program, tenths):
     """A terminal for both ends, without echo, non-canonical with MIN = 0 and
     TIME = `tenths`: its user's end and the program."""
-    master, slave = pty.openpty()
+    master, slave = open_terminal()
     attributes = termios.tcgetattr(slave)
     attributes[3] &= ~(termios.ICANON | termios.ECHO)
     attributes[6][termios.VMIN] = 0
@@ -645,6 +679,180 @@ def terminal_min_zero_hangs_up(program):
     ended_since(process, time.monotonic(), AT_ONCE, "a terminal with MIN 0 that hung up")
 
 
+# Inputs that `poll` never reports on, or not as a read would: the watch of
+# the output must never keep the program from ending as a plain read says.
+
+def ends_at_once_on(program, stdin, what):
+    """Runs the program with `stdin` as standard input and a pipe as standard
+    output, which is watched: a read ends the input at once, so must the program."""
+    process = subprocess.Popen([program], stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    started = time.monotonic()
+    ended_since(process, started, AT_ONCE, what)
+    expect(listing_tail(process.stdout.read()), PROMPT, what)
+
+
+def input_write_end_of_pipe(program):
+    # undo-demo <&1 | cat
+    reading, writing = os.pipe()
+    ends_at_once_on(program, writing, "the write end of a pipe as input")
+    os.close(reading)
+    os.close(writing)
+
+
+def fifo_in_temporary_folder():
+    folder = tempfile.mkdtemp()
+    path = os.path.join(folder, "fifo")
+    os.mkfifo(path)
+    return folder, path
+
+
+def input_fifo_write_only(program):
+    folder, path = fifo_in_temporary_folder()
+    reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+    writer = os.open(path, os.O_WRONLY)
+    ends_at_once_on(program, writer, "a FIFO opened write-only as input")
+    os.close(writer)
+    os.close(reader)
+    shutil.rmtree(folder)
+
+
+def input_fifo_without_writer(program):
+    folder, path = fifo_in_temporary_folder()
+    reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)  # no writer has ever opened it
+    ends_at_once_on(program, reader, "a non-blocking FIFO with no writer yet as input")
+    os.close(reader)
+    shutil.rmtree(folder)
+
+
+def input_listening_socket(program):
+    with loopback_pair(listening=True) as server:
+        ends_at_once_on(program, server, "a listening TCP socket as input")
+
+
+def input_epoll(program):
+    with select.epoll() as empty:
+        ends_at_once_on(program, empty.fileno(), "an empty epoll descriptor as input")
+
+
+def input_pidfd(program):
+    sleeper = subprocess.Popen(["sleep", "60"])
+    descriptor = os.pidfd_open(sleeper.pid)
+    try:
+        ends_at_once_on(program, descriptor, "a pidfd of a live process as input")
+    finally:
+        os.close(descriptor)
+        sleeper.kill()
+        sleeper.wait()
+
+
+# A job started in the background of its terminal, with SIGTTIN ignored: its
+# first read of the terminal fails with EIO.
+BACKGROUND_JOB = """import fcntl, os, signal, sys, termios
+fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+signal.signal(signal.SIGTTIN, signal.SIG_IGN)
+child = os.fork()
+if child == 0:
+    os.setpgid(0, 0)
+    os.execv(sys.argv[1], sys.argv[1:])
+sys.exit(os.waitstatus_to_exitcode(os.waitpid(child, 0)[1]))
+"""
+
+
+def background_terminal(program):
+    master, slave = open_terminal()
+    process = subprocess.Popen([sys.executable, "-c", BACKGROUND_JOB, program], stdin=slave,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+    os.close(slave)
+    what = "a background job reading its terminal with SIGTTIN ignored"
+    ended_since(process, time.monotonic(), 2, what)
+    os.close(master)
+    expect(listing_tail(process.stdout.read()), PROMPT, what)
+
+
+def descriptor_limit_below_two(program):
+    # prlimit --nofile=1: while the program waits: poll on two descriptors
+    # fails, and the program must still answer and end.
+    reading, writing = os.pipe()
+    process = subprocess.Popen([program], stdin=reading, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    os.close(reading)
+    out = process.stdout
+    got = b""
+    while got.count(PROMPT) < 1:
+        got += os.read(out.fileno(), 65536)
+    time.sleep(0.2)  # the program now waits for its first line
+    _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.prlimit(process.pid, resource.RLIMIT_NOFILE, (1, hard))
+    what = "a descriptor limit of 1 while the input waits"
+    os.write(writing, b"5\n")
+    deadline = time.monotonic() + 5
+    while got.count(PROMPT) < 2:
+        ready, _, _ = select.select([out], [], [], max(0, deadline - time.monotonic()))
+        if not ready:
+            sys.exit(f"{what}: no answer to a line within 5 s")
+        got += os.read(out.fileno(), 65536)
+    os.write(writing, b"\n")
+    ended_since(process, time.monotonic(), AT_ONCE, what)
+    os.close(writing)
+    expect(listing_tail(got + out.read()), PROMPT + number_listing(5) + PROMPT, what)
+
+
+def terminal_mode_switched_while_empty(program):
+    # Another process switches the input terminal from MIN 0 to canonical
+    # while nothing has been typed, during a read that waits up to TIME and
+    # then finds nothing: nothing typed is still no end.
+    what = "a terminal switched from MIN 0 to canonical"
+    generator = random.Random(20270103)
+    for trial in range(5):
+        master, slave = open_terminal()
+        attributes = termios.tcgetattr(slave)
+        attributes[3] &= ~(termios.ICANON | termios.ECHO)
+        attributes[6][termios.VMIN] = 0
+        attributes[6][termios.VTIME] = 3  # tenths of a second
+        termios.tcsetattr(slave, termios.TCSANOW, attributes)
+        with tempfile.TemporaryFile() as output:
+            process = subprocess.Popen([program], stdin=slave, stdout=output, stderr=subprocess.PIPE)
+            time.sleep(0.1 + generator.random() * 0.3)
+            attributes[3] |= termios.ICANON
+            termios.tcsetattr(slave, termios.TCSANOW, attributes)
+            time.sleep(0.5)  # the read under way has ended
+            if process.poll() is not None:
+                sys.exit(f"{what}: the program ended with nothing typed, in trial {trial}")
+            os.write(master, b"5\n\n")
+            finish(process, what)
+            output.seek(0)
+            expect(listing_tail(output.read()), PROMPT + number_listing(5) + PROMPT, what)
+        os.close(slave)
+        os.close(master)
+
+
+def blocking_socket_error_queue(program):
+    # A blocking socket as input whose error queue another holder fills: the
+    # wake says neither data nor an end, and a reader that leaves the output
+    # must still end the program at once.
+    user, own = loopback_pair()
+    stamp_sends(own)
+    reading, writing = os.pipe()
+    process = subprocess.Popen([program], stdin=own, stdout=writing, stderr=subprocess.PIPE)
+    os.close(writing)
+    got = b""
+    while got.count(PROMPT) < 1:
+        got += os.read(reading, 65536)
+    time.sleep(0.2)  # the program now waits for its first line
+    own.sendall(b"x")  # from this holder: a timestamp lands in the error queue
+    time.sleep(0.2)
+    os.close(reading)
+    what = "a reader that left while a blocking socket's error queue filled"
+    ended_since(process, time.monotonic(), AT_ONCE, what)
+    own.close()
+    user.close()
+
+
+def tcp_peer_resets_while_input_waits(program):
+    user, own = loopback_pair()
+    user.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))  # closing resets
+    leaves_while_input_waits(program, own.detach(), user.detach(), "a TCP peer that reset while the input waited")
+
+
 CASES = {f.__name__.replace("_", "-"): f for f in (
     endless_nul, endless_line, endless_random, huge_line, every_byte,
     stdin_closed, stdout_closed, stdout_full, stdout_reader_gone,
@@ -653,7 +861,10 @@ CASES = {f.__name__.replace("_", "-"): f for f in (
     reader_leaves_with_lines_buffered, nonblocking_writer_closes_after_idle, reader_leaves_while_output_waits,
     hung_up_terminal, shared_output_pipe, socket_error_queue_answers, disk_fills_and_frees,
     reader_leaves_while_input_waits, terminal_hangs_up_while_input_waits, socket_peer_leaves_while_input_waits,
-    terminal_min_zero, terminal_min_zero_hangs_up)}
+    terminal_min_zero, terminal_min_zero_hangs_up, tcp_peer_resets_while_input_waits,
+    input_write_end_of_pipe, input_fifo_write_only, input_fifo_without_writer, input_listening_socket,
+    input_epoll, input_pidfd, background_terminal, descriptor_limit_below_two,
+    terminal_mode_switched_while_empty, blocking_socket_error_queue)}
 
 if __name__ == "__main__":
     if sys.argv[1:] == ["--list"]:

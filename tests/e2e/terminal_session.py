@@ -29,7 +29,11 @@ def read_until(fd, marker):
 
 
 def main():
-    pid, fd = pty.fork()
+    try:
+        pid, fd = pty.fork()
+    except OSError as error:
+        print(f"skipped: no pseudo-terminal: {error}")
+        sys.exit(77)  # CTest's skip code
     if pid == 0:
         os.execv(sys.argv[1], [sys.argv[1]])
 
