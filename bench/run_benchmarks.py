@@ -89,9 +89,10 @@ def syscalls(program, session_path, work, pipe=False):
     """The program's read and write system calls, counted by the kernel's
     tracepoints through perf where they can be read, else by strace (slow),
     else None; on pipes, its `poll` calls too, by strace."""
+    log = os.path.join(work, "strace.log")
     if pipe:
         return traced(["sh", "-c", 'cat "$1" | strace -c -e trace=read,write,poll -o "$2" "$0" | cat > /dev/null',
-                       program, session_path], os.path.join(work, "strace.log"), ("read", "write", "poll"))
+                       program, session_path, log], log, ("read", "write", "poll"))
     with open(session_path, "rb") as source:
         counted = subprocess.run(
             ["perf", "stat", "-x,", "-e", "syscalls:sys_enter_read,syscalls:sys_enter_write", program],
@@ -108,8 +109,8 @@ def syscalls(program, session_path, work, pipe=False):
     if shutil.which("strace") is None:
         return None
     with open(session_path, "rb") as source:
-        return traced(["strace", "-f", "-c", "-e", "trace=read,write", "-o", os.path.join(work, "strace.log"),
-                       program], os.path.join(work, "strace.log"), ("read", "write"), stdin=source)
+        return traced(["strace", "-f", "-c", "-e", "trace=read,write", "-o", log, program], log, ("read", "write"),
+                      stdin=source)
 
 
 def traced(command, log, calls, stdin=None):

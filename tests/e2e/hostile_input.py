@@ -772,6 +772,8 @@ def background_terminal(program):
 def descriptor_limit_below_two(program):
     # prlimit --nofile=1: while the program waits: poll on two descriptors
     # fails, and the program must still answer and end.
+    if os.environ.get("UNDO_DEMO_SANITIZED"):
+        skip("the sanitizers' runtime opens descriptors of its own to check each call")
     reading, writing = os.pipe()
     process = subprocess.Popen([program], stdin=reading, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     os.close(reading)
@@ -787,9 +789,11 @@ def descriptor_limit_below_two(program):
     deadline = time.monotonic() + 5
     while got.count(PROMPT) < 2:
         ready, _, _ = select.select([out], [], [], max(0, deadline - time.monotonic()))
-        if not ready:
-            sys.exit(f"{what}: no answer to a line within 5 s")
-        got += os.read(out.fileno(), 65536)
+        chunk = os.read(out.fileno(), 65536) if ready else b""
+        if not chunk:
+            process.kill()
+            sys.exit(f"{what}: no answer to a line within 5 s: {got!r}, standard error {process.stderr.read()!r}")
+        got += chunk
     os.write(writing, b"\n")
     ended_since(process, time.monotonic(), AT_ONCE, what)
     os.close(writing)
