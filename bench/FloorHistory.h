@@ -25,6 +25,7 @@
 // What every new action costs whatever the history, once its entry is in
 // `entries`: `undoer` registered once (the entry taken off again if that
 // fails), then `clearRedo` on every registered undoer.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): both floors call it with their own two lists, named
 inline void registerAndClearRedo(std::vector<Undo*>& undoers, std::vector<Undo*>& entries, Undo* undoer)
 {
     if (std::find(undoers.begin(), undoers.end(), undoer) == undoers.end()) {
@@ -235,9 +236,10 @@ public:
     UNDO_DEMO_LIBRARY_CALL void undo() { step<true>(undoable, undoGroups, redoable, redoGroups); }
     UNDO_DEMO_LIBRARY_CALL void redo() { step<false>(redoable, redoGroups, undoable, undoGroups); }
 
+private:
+    // Never set: what the contract's listener costs is the test of it.
     void (*listener)() = nullptr;
 
-private:
     using Group = FloorGroup;
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
@@ -248,7 +250,10 @@ private:
         }
     }
 
+    // Both kinds of step in one frame, as the history takes them: split, the
+    // floor would pay calls the history does not (docs/performance.md).
     template <bool undoing>
+    // NOLINTNEXTLINE(readability-function-cognitive-complexity)
     void step(
         std::vector<Undo*>& from, std::vector<Group>& fromGroups, std::vector<Undo*>& to, std::vector<Group>& toGroups)
     {

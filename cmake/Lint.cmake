@@ -6,7 +6,7 @@ file(GLOB_RECURSE lint_sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/tests/*.cpp ${PROJECT_SOURCE_DIR}/tests/*.h
     ${PROJECT_SOURCE_DIR}/testing/*.cpp ${PROJECT_SOURCE_DIR}/testing/*.h
     ${PROJECT_SOURCE_DIR}/fuzz/*.cpp
-    ${PROJECT_SOURCE_DIR}/bench/*.cpp
+    ${PROJECT_SOURCE_DIR}/bench/*.cpp ${PROJECT_SOURCE_DIR}/bench/*.h
     ${PROJECT_SOURCE_DIR}/examples/*.cpp ${PROJECT_SOURCE_DIR}/examples/*.h)
 # The translation units of this build: the fuzzer is built only by its own preset.
 set(lint_units ${lint_sources})
@@ -19,7 +19,12 @@ endif()
 
 find_program(RUN_CLANG_TIDY NAMES run-clang-tidy run-clang-tidy-14)
 if(RUN_CLANG_TIDY AND CMAKE_EXPORT_COMPILE_COMMANDS)
-    add_test(NAME lint.clang-tidy COMMAND ${RUN_CLANG_TIDY} -quiet -p ${PROJECT_BINARY_DIR} ${lint_units})
+    # The project's own headers, and only those: the filter is anchored at
+    # this checkout, whatever folders its path passes through.
+    string(REGEX REPLACE "([][.*+?^$(){}|\\])" "\\\\\\1" sourceDirPattern "${PROJECT_SOURCE_DIR}")
+    add_test(NAME lint.clang-tidy
+        COMMAND ${RUN_CLANG_TIDY} -quiet -p ${PROJECT_BINARY_DIR}
+            "-header-filter=^${sourceDirPattern}/(src|tests|testing|fuzz|bench)/" ${lint_units})
 endif()
 
 find_program(CPPCHECK NAMES cppcheck)

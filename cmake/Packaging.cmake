@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The packages come from the Debian source package in debian/, built by
 # Debian's own tools; these tests build them from a copy of the sources and
-# check them (tests/packages): a build in a new Debian root with only the
+# check them (tests/packages): the release tarball, the source package made
+# from it and built twice in one tree in a new Debian root with only the
 # build-dependencies installed, each package's contents and lintian's report,
 # the same bytes from another path under another umask, the Multi-Arch:
 # same files of an i386 cross build, and the installed-package tests
@@ -34,10 +35,18 @@ add_test(NAME package.clean-root
         ${UNDO_RUNTIME_PACKAGE} ${PROJECT_BINARY_DIR}/clean-root ${PROJECT_SOURCE_DIR})
 set_tests_properties(package.clean-root PROPERTIES SKIP_RETURN_CODE 77 FIXTURES_REQUIRED debs)
 
-# Built where only Debian 12 and the build-dependencies are installed.
+# The release tarball, made twice: the same bytes, and what a release holds.
+add_test(NAME package.dist
+    COMMAND bash ${packageTests}/dist.sh ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}/dist)
+set_tests_properties(package.dist PROPERTIES FIXTURES_SETUP tarball)
+
+# The source package from the release tarball, and the packages from it,
+# twice in one tree, where only Debian 12 and the build-dependencies are
+# installed.
 add_test(NAME package.fresh-root-build
-    COMMAND bash ${packageTests}/fresh_build.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/fresh-root)
-set_tests_properties(package.fresh-root-build PROPERTIES SKIP_RETURN_CODE 77)
+    COMMAND bash ${packageTests}/fresh_build.sh ${PROJECT_BINARY_DIR}/dist/${PROJECT_NAME}-${PROJECT_VERSION}.tar.xz
+        ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/fresh-root)
+set_tests_properties(package.fresh-root-build PROPERTIES SKIP_RETURN_CODE 77 FIXTURES_REQUIRED tarball)
 add_test(NAME package.reproducible COMMAND bash ${packageTests}/reproducible.sh ${PROJECT_SOURCE_DIR} ${debs}/again)
 add_test(NAME package.cross-i386
     COMMAND bash ${packageTests}/cross.sh ${PROJECT_SOURCE_DIR} ${debs}/i386 ${debs}/built)
