@@ -79,6 +79,46 @@ TEST_F(HistoryStepsTest, TheLimitForgetsTheOldestStepsInEffect)
     expectSessions(sessions);
 }
 
+// An undoer that keeps nothing and logs nothing: what the history itself
+// allocates, alone.
+class Silent final : public Undo {
+public:
+    void undo() override {}
+    void redo() override {}
+    void clearRedo() override {}
+};
+
+// A full limit reuses its storage: after a while, entries and group records
+// alike are compacted in place, and no step allocates, so that the history
+// holds a bounded size however long it runs.
+TEST(HistoryLimitTest, AFullLimitAllocatesNothingOnceItsStorageIsReused)
+{
+    UndoFrontEnd history;
+    Silent grouped;
+    Silent alone;
+    history.setUndoLimit(8);
+    const auto steps = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            history.beginGroup();
+            history.addUndo(&grouped);
+            history.addUndo(&grouped);
+            history.endGroup();
+            history.addUndo(&alone);
+        }
+    };
+    steps(100);
+    bool allocated = false;
+    allowAllocations(0);
+    try {
+        steps(10'000);
+    } catch (const std::bad_alloc&) {
+        allocated = true;
+    }
+    allowEveryAllocation();
+    EXPECT_FALSE(allocated);
+    EXPECT_EQ(history.undoSteps(), 8U);
+}
+
 struct AmendCase {
     const char* script;
     char undoer;
@@ -294,6 +334,7 @@ TEST_F(HistoryStepsTest, TheListenerIsToldWhatChangedOncePerOperation)
         {"A B", "U", "undone"},
         {"A B U U", "G2", "redone cleanChanged"},
         {"A", "~A", "amended"},
+        {"A B M U", "~A", "amended cleanChanged"}, // the mark lay among the steps to redo
         {"A B", "M", "cleanChanged"},
         {"A", "X", "cleanChanged cleared"},
         {"A M", "X", "cleared"},

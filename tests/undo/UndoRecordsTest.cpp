@@ -27,8 +27,10 @@ public:
         try {
             records.add(std::move(record), history, *this);
         } catch (...) {
+            // Kept for the test to compare once allocations succeed again: an
+            // assertion here could fail only by allocating, which may throw.
             // cppcheck-suppress accessMoved ; a record the history did not take is given back
-            EXPECT_EQ(record, std::string(1, c)) << "the record is given back as it was";
+            givenBack = record;
             text.pop_back();
             throw;
         }
@@ -65,7 +67,8 @@ public:
     }
 
     std::string text;
-    char failOn = 0; // a replay of this record throws
+    std::string givenBack; // the record `add` gave back when it threw
+    char failOn = 0;       // a replay of this record throws
     UndoRecords<std::string> records;
 
 private:
@@ -142,6 +145,7 @@ TEST(UndoRecordsTest, AnAddThatThrowsGivesTheRecordBack)
             EXPECT_EQ(typed.rendered(), "ab | ");
             break;
         }
+        EXPECT_EQ(typed.givenBack, "b") << "the record is given back as it was";
         EXPECT_EQ(typed.rendered(), "a | ");
         EXPECT_EQ(history.undoHistory().size(), 1U);
     }
