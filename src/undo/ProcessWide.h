@@ -4,8 +4,8 @@
 #include <vector>
 
 // The process-wide objects (`undoFrontEnd`, `strClass`, `strClassUndoer`) and
-// when they may be used. This is the one place that says so; the others link
-// here.
+// when they may be used. This is the one place that says so in full; the
+// others link here or sum it up.
 //
 // Construction: each is ready before any dynamic initialisation, so code in
 // any translation unit may use them from its own static initialisers.

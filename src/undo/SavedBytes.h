@@ -12,10 +12,11 @@
 #include "undo/UndoFrontEnd.h"
 
 // The bytes of a saved history and of the records saved beside it
-// (docs/saved-history.md): unsigned numbers in LEB128 (seven bits a byte,
-// least significant first, the high bit set on every byte but the last),
-// integers of a fixed width in little-endian order, and byte strings after
-// their length as a number. The same bytes on every platform.
+// (saved-history.md, installed beside the framework's guide): unsigned
+// numbers in LEB128 (seven bits a byte, least significant first, the high
+// bit set on every byte but the last), integers of a fixed width in
+// little-endian order, and byte strings after their length as a number. The
+// same bytes on every platform.
 
 // Appends to a string. Each call throws only `bad_alloc`.
 class SavedWriter {

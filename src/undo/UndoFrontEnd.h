@@ -283,8 +283,8 @@ public:
     // `forgetOldest` called for each of their entries, oldest first. With a
     // group open, it waits for the next step added. Forgetting costs O(1)
     // amortised per entry and per group whatever the limit, and the history
-    // keeps at most about twice the entries and groups it holds live. It
-    // bounds an undoer's memory only through the undoer's `forgetOldest`.
+    // keeps at most about twice the entries and groups it holds live; an
+    // undoer's records, only through its `forgetOldest` (see `Undo`).
     // The listener hears `forgotten` if a step was forgotten. Never throws.
     // REQUIRES: not re-entered (else refused).
     void setUndoLimit(std::size_t steps) noexcept;
@@ -341,7 +341,8 @@ public:
     // REQUIRES: no group is open, not re-entered (else refused).
     void removeUndoer(Undo* undoer) noexcept;
 
-    // The whole history as bytes (docs/saved-history.md), to keep with the
+    // The whole history as bytes (saved-history.md, installed beside the
+    // framework's guide), to keep with the
     // document: the steps in effect and those waiting to be redone, every
     // group with its label, the clean mark, the limit and the registered
     // undoers in their order, each undoer written as its index in `given`
@@ -406,7 +407,7 @@ private:
     // `cleanStepsSeen` when it must be found again.
     static constexpr std::size_t unknownSteps = unreachable - 1;
 
-    // The out-of-line paths, in UndoFrontEnd.cpp, and the helpers they share.
+    // The out-of-line paths, in the library, and the helpers they share.
     struct General;
     void addGenerally(Undo* undoer);
     void refuseAmending(const Undo* undoer) const noexcept;
@@ -514,9 +515,9 @@ private:
     std::size_t at;
 };
 
-// The program's one history, ready before any dynamic initialisation and not
-// to be used by static destructors (why and how: src/undo/ProcessWide.h in
-// the project's sources).
+// The program's one history. It is ready before any dynamic initialisation,
+// so a static initialiser in any file may use it; no static destructor may,
+// since static objects are destroyed in the link order of their files.
 extern UNDO_FRAMEWORK_EXPORT UndoFrontEnd undoFrontEnd;
 
 // The hot paths: with `mode` 0 these are the whole of each operation.
