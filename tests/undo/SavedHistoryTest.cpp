@@ -248,7 +248,7 @@ TEST_F(SavedHistoryTest, AForeignFileIsRefusedSayingWhyAndWhere)
 }
 
 // Bytes of a saved history, written as numbers.
-std::string bytes(std::initializer_list<unsigned char> values)
+std::string raw(std::initializer_list<unsigned char> values)
 {
     return {values.begin(), values.end()};
 }
@@ -269,64 +269,64 @@ struct Refusal {
 TEST_F(SavedHistoryTest, EveryRuleOfTheFormatRefusesAFileThatBreaksIt)
 {
     // Version 1, no fingerprint, A registered, no limit, as the sides begin.
-    const std::string head = bytes({1, 0, 1, 0, 0});
-    const std::string empty = bytes({0, 0});
+    const std::string head = raw({1, 0, 1, 0, 0});
+    const std::string empty = raw({0, 0});
     const Refusal refusals[] = {
         {"a version newer than this one reads",
-            bytes({2}) + bytes({0, 1, 0, 0, 0, 0, 0, 0, 0}),
+            raw({2}) + raw({0, 1, 0, 0, 0, 0, 0, 0, 0}),
             "a saved history of format version 2, newer than this version reads (1) at byte 9"},
-        {"version 0", bytes({0}), "an unknown format version 0 at byte 9"},
-        {"bytes that end early", bytes({1}), "a saved history cut short at byte 9", Given::distinct, false},
+        {"version 0", raw({0}), "an unknown format version 0 at byte 9"},
+        {"bytes that end early", raw({1}), "a saved history cut short at byte 9", Given::distinct, false},
         {"a checksum that does not match",
-            head + empty + empty + bytes({0, 0, 0, 0, 0}),
+            head + empty + empty + raw({0, 0, 0, 0, 0}),
             "a checksum that does not match: the bytes were changed at byte 18",
             Given::distinct,
             false},
         {"another document",
-            bytes({1, 2, 'f', 'p', 1, 0, 0}) + empty + empty + bytes({0}),
+            raw({1, 2, 'f', 'p', 1, 0, 0}) + empty + empty + raw({0}),
             "the saved history of another document at byte 9"},
         {"an index outside the undoers given",
-            bytes({1, 0, 1, 3, 0}) + empty + empty + bytes({0}),
+            raw({1, 0, 1, 3, 0}) + empty + empty + raw({0}),
             "undoer index 3 outside the 3 given at byte 11"},
         {"an index given as null",
-            bytes({1, 0, 1, 1, 0}) + empty + empty + bytes({0}),
+            raw({1, 0, 1, 1, 0}) + empty + empty + raw({0}),
             "undoer index 1 given as null at byte 11",
             Given::withNull},
         {"an index registered twice",
-            bytes({1, 0, 2, 0, 0, 0}) + empty + empty + bytes({0}),
+            raw({1, 0, 2, 0, 0, 0}) + empty + empty + raw({0}),
             "an undoer registered twice at byte 12"},
         {"one undoer registered at two indices",
-            bytes({1, 0, 2, 0, 1, 0}) + empty + empty + bytes({0}),
+            raw({1, 0, 2, 0, 1, 0}) + empty + empty + raw({0}),
             "one undoer registered at two indices at byte 13",
             Given::oneTwice},
         {"an entry of an undoer not registered",
-            head + bytes({1, 1, 0}) + empty + bytes({0}),
+            head + raw({1, 1, 0}) + empty + raw({0}),
             "an entry of an undoer that is not registered at byte 14"},
         {"a count the bytes left cannot hold",
-            head + bytes({100, 0, 0}) + empty + bytes({0}),
+            head + raw({100, 0, 0}) + empty + raw({0}),
             "a count larger than the bytes left can hold at byte 13"},
         {"a group beyond its side's entries",
-            head + bytes({1, 0, 1, 0, 2, 1, 0}) + empty + bytes({0}),
+            head + raw({1, 0, 1, 0, 2, 1, 0}) + empty + raw({0}),
             "a group outside its entries at byte 16"},
         {"an empty group",
-            head + bytes({1, 0, 1, 0, 0, 1, 0}) + empty + bytes({0}),
+            head + raw({1, 0, 1, 0, 0, 1, 0}) + empty + raw({0}),
             "a group outside its entries at byte 16"},
         {"a label field neither 0 nor 1",
-            head + bytes({1, 0, 1, 0, 1, 2}) + empty + bytes({0}),
+            head + raw({1, 0, 1, 0, 1, 2}) + empty + raw({0}),
             "a label field that is neither 0 after a label nor 1 at byte 18"},
         {"a label shared with no label before it",
-            head + bytes({1, 0, 1, 0, 1, 0}) + empty + bytes({0}),
+            head + raw({1, 0, 1, 0, 1, 0}) + empty + raw({0}),
             "a label field that is neither 0 after a label nor 1 at byte 18"},
         {"a clean mark beyond the last step",
-            head + bytes({1, 0, 0}) + empty + bytes({3}),
+            head + raw({1, 0, 0}) + empty + raw({3}),
             "a clean mark beyond the last step at byte 18"},
         {"a clean mark inside a group",
-            head + bytes({2, 0, 0, 1, 0, 2, 1, 0}) + empty + bytes({2}),
+            head + raw({2, 0, 0, 1, 0, 2, 1, 0}) + empty + raw({2}),
             "a clean mark inside a group at byte 23"},
-        {"bytes after the clean mark", head + empty + empty + bytes({0, 0}), "bytes left over at byte 18"},
+        {"bytes after the clean mark", head + empty + empty + raw({0, 0}), "bytes left over at byte 18"},
         // The limit's tenth byte, where the number leaves 64 bits.
         {"a number beyond 64 bits",
-            bytes({1, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02}),
+            raw({1, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02}),
             "a number beyond 64 bits at byte 21"},
     };
     other.addUndo(&otherA);
@@ -350,7 +350,7 @@ TEST_F(SavedHistoryTest, EveryRuleOfTheFormatRefusesAFileThatBreaksIt)
         EXPECT_EQ(describe(other), before);
     }
     // Each file's frame is sound: without its fault, it loads.
-    other.load(resealed(std::string("\x89UNDO\r\n\x1A", 8) + head + empty + empty + bytes({1})), others, "");
+    other.load(resealed(std::string("\x89UNDO\r\n\x1A", 8) + head + empty + empty + raw({1})), others, "");
     EXPECT_EQ(describe(other), "undoers A, undo , redo , steps, 0 in effect, clean 0 (here), limit 0");
 }
 
