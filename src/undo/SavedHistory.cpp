@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "undo/Checksum.h"
 #include "undo/SavedBytes.h"
 #include "undo/UndoFrontEnd.h"
 
@@ -21,60 +23,6 @@ constexpr std::size_t checksumSize = 4;
 // or a label of its own follows.
 constexpr std::uint64_t sameLabel = 0;
 constexpr std::uint64_t newLabel = 1;
-
-using ChecksumTables = std::array<std::array<std::uint32_t, 256>, 8>;
-
-// The tables of CRC-32C (Castagnoli, reflected), eight bytes a step.
-constexpr ChecksumTables makeChecksumTables() noexcept
-{
-    ChecksumTables made{};
-    for (std::uint32_t byte = 0; byte < 256; ++byte) {
-        std::uint32_t crc = byte;
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1U) ^ ((crc & 1U) != 0 ? 0x82F63B78U : 0U);
-        }
-        made[0][byte] = crc;
-    }
-    for (std::size_t t = 1; t < made.size(); ++t) {
-        for (std::size_t byte = 0; byte < 256; ++byte) {
-            const std::uint32_t before = made[t - 1][byte];
-            made[t][byte] = (before >> 8U) ^ made[0][before & 0xFFU];
-        }
-    }
-    return made;
-}
-
-constexpr ChecksumTables checksumTables = makeChecksumTables();
-
-std::uint32_t littleEndianWord(const char* bytes) noexcept
-{
-    std::uint32_t value = 0;
-    for (unsigned i = 4; i > 0; --i) {
-        value = (value << 8U) | static_cast<unsigned char>(bytes[i - 1]);
-    }
-    return value;
-}
-
-// CRC-32C of `bytes`: it finds every change of up to 32 bits in a row, so
-// every byte changed on its own.
-std::uint32_t checksumOf(std::string_view bytes) noexcept
-{
-    const ChecksumTables& table = checksumTables;
-    std::uint32_t crc = 0xFFFFFFFFU;
-    const char* next = bytes.data();
-    std::size_t left = bytes.size();
-    for (; left >= 8; left -= 8, next += 8) {
-        const std::uint32_t low = crc ^ littleEndianWord(next);
-        const std::uint32_t high = littleEndianWord(next + 4);
-        crc = table[7][low & 0xFFU] ^ table[6][(low >> 8U) & 0xFFU] ^ table[5][(low >> 16U) & 0xFFU] ^
-              table[4][low >> 24U] ^ table[3][high & 0xFFU] ^ table[2][(high >> 8U) & 0xFFU] ^
-              table[1][(high >> 16U) & 0xFFU] ^ table[0][high >> 24U];
-    }
-    for (; left > 0; --left, ++next) {
-        crc = table[0][(crc ^ static_cast<unsigned char>(*next)) & 0xFFU] ^ (crc >> 8U);
-    }
-    return ~crc;
-}
 
 std::size_t numberSize(std::uint64_t value) noexcept
 {
@@ -96,39 +44,51 @@ char* putNumber(char* at, std::uint64_t value) noexcept
 }
 
 // Each undoer's index among those given to `save`, the first where it is
-// there twice, found in O(log n), and at once when it is the last one asked.
+// there twice: an open-addressed table of the pointers, at most half full,
+// so that the entries of undoers that take turns are each found in O(1).
 class UndoerIndex {
 public:
     explicit UndoerIndex(std::span<Undo* const> undoers)
     {
-        byUndoer.reserve(undoers.size());
-        for (std::size_t i = 0; i < undoers.size(); ++i) {
-            byUndoer.emplace_back(undoers[i], i);
+        while (slots < 2 * undoers.size()) {
+            slots *= 2;
+            ++bits;
         }
-        std::sort(byUndoer.begin(), byUndoer.end());
+        table.assign(slots, Slot{});
+        for (std::size_t i = 0; i < undoers.size(); ++i) {
+            Slot& slot = table[slotOf(undoers[i])];
+            if (slot.index == none) {
+                slot = Slot{undoers[i], i};
+            }
+        }
     }
 
     // The index of `undoer`, or `none`.
-    std::size_t find(const Undo* undoer) noexcept
-    {
-        if (undoer == last) {
-            return lastIndex;
-        }
-        const auto at = std::lower_bound(byUndoer.begin(), byUndoer.end(), std::pair(undoer, std::size_t{0}));
-        if (at == byUndoer.end() || at->first != undoer) {
-            return none;
-        }
-        last = undoer;
-        lastIndex = at->second;
-        return lastIndex;
-    }
+    [[nodiscard]] std::size_t find(const Undo* undoer) const noexcept { return table[slotOf(undoer)].index; }
 
     static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 
 private:
-    std::vector<std::pair<const Undo*, std::size_t>> byUndoer;
-    const Undo* last = nullptr;
-    std::size_t lastIndex = none;
+    struct Slot {
+        const Undo* undoer = nullptr;
+        std::size_t index = none;
+    };
+
+    // Where `undoer` is, or the empty slot where it would go. Fibonacci
+    // hashing: the top `bits` of the address times 2^64 / phi.
+    [[nodiscard]] std::size_t slotOf(const Undo* undoer) const noexcept
+    {
+        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(undoer));
+        auto at = static_cast<std::size_t>((address * 0x9E3779B97F4A7C15U) >> (64U - bits));
+        while (table[at].index != none && table[at].undoer != undoer) {
+            at = (at + 1) & (slots - 1);
+        }
+        return at;
+    }
+
+    std::size_t slots = 2; // a power of two, at least twice the undoers
+    unsigned bits = 1;     // its logarithm
+    std::vector<Slot> table;
 };
 
 } // namespace
@@ -215,7 +175,7 @@ std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view do
     // The mark as the entries in effect there, counting on into those that
     // wait to be redone; 0 when it cannot be reached.
     out.number(cleanPosition == unreachable ? 0 : cleanPosition - undoList.bottom() + 1);
-    out.littleEndian(checksumOf(saved));
+    out.littleEndian(undo_detail::checksumOf(saved));
     return saved;
 }
 
@@ -272,7 +232,7 @@ public:
         }
         const std::size_t body = whole.size() - checksumSize;
         SavedReader stored(whole.substr(body), body);
-        if (stored.littleEndian<std::uint32_t>() != checksumOf(whole.substr(0, body))) {
+        if (stored.littleEndian<std::uint32_t>() != undo_detail::checksumOf(whole.substr(0, body))) {
             SavedReader(whole.substr(body), body).fail("a checksum that does not match: the bytes were changed");
         }
         in = SavedReader(whole.substr(in.offset(), body - in.offset()), in.offset());
@@ -352,8 +312,25 @@ private:
     {
         const std::size_t count = in.count();
         side.entries.reserve(count);
-        for (std::size_t k = 0; k < count; ++k) {
-            side.entries.push_back(undoers[readIndex(true)]);
+        // Runs of one-byte indices of registered undoers, as most files hold,
+        // straight from the bytes; any other index through `readIndex`, which
+        // checks it or refuses it where it starts.
+        for (std::size_t k = 0; k < count;) {
+            const std::string_view run = in.left().substr(0, count - k);
+            std::size_t taken = 0;
+            for (; taken < run.size(); ++taken) {
+                const auto index = static_cast<unsigned char>(run[taken]);
+                if (index >= 0x80U || index >= registered.size() || registered[index] == 0) {
+                    break;
+                }
+                side.entries.push_back(undoers[index]);
+            }
+            k += taken;
+            in = SavedReader(in.left().substr(taken), in.offset() + taken);
+            if (k < count) {
+                side.entries.push_back(undoers[readIndex(true)]);
+                ++k;
+            }
         }
         const std::size_t groups = in.count(3); // a gap, a size and a label field each
         side.groups.reserve(groups);

@@ -2,6 +2,7 @@
 // A history saved and loaded again: the same steps, labels, mark, limit and
 // undoers, and every damaged, cut or foreign file refused with nothing changed.
 
+#include "undo/Checksum.h"
 #include "undo/SavedBytes.h"
 #include "undo/UndoFrontEnd.h"
 #include "undo/UndoRecords.h"
@@ -11,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -354,6 +357,35 @@ TEST_F(SavedHistoryTest, EveryRuleOfTheFormatRefusesAFileThatBreaksIt)
     EXPECT_EQ(describe(other), "undoers A, undo , redo , steps, 0 in effect, clean 0 (here), limit 0");
 }
 
+// Indices of 128 and more take two bytes, whose first looks like an index of
+// one: every entry comes back with its own undoer.
+TEST(SavedManyUndoersTest, IndicesOfTwoBytesLoadAsWritten)
+{
+    std::string log;
+    std::vector<std::unique_ptr<RecordingUndoer>> owned;
+    std::vector<Undo*> undoers;
+    for (int i = 0; i < 200; ++i) {
+        owned.push_back(std::make_unique<RecordingUndoer>('u', log));
+        undoers.push_back(owned.back().get());
+    }
+    UndoFrontEnd history;
+    const std::size_t order[] = {133, 5, 127, 128, 0, 199, 133, 133, 1};
+    for (const std::size_t i : order) {
+        ++owned[i]->undoRecords;
+        history.addUndo(undoers[i]);
+    }
+    UndoFrontEnd loaded;
+    loaded.load(history.save(undoers), undoers);
+    EXPECT_TRUE(std::equal(loaded.undoHistory().begin(),
+        loaded.undoHistory().end(),
+        history.undoHistory().begin(),
+        history.undoHistory().end()));
+    EXPECT_TRUE(std::equal(loaded.registeredUndoers().begin(),
+        loaded.registeredUndoers().end(),
+        history.registeredUndoers().begin(),
+        history.registeredUndoers().end()));
+}
+
 TEST_F(SavedHistoryTest, ALoadThatRunsOutOfMemoryChangesNothing)
 {
     other.addUndo(&otherA);
@@ -431,6 +463,27 @@ TEST(SavedRecordsTest, RecordsSaveAndLoadAllOrNothing)
     }
     SavedReader notToTheEnd(bytes);
     EXPECT_THROW(loaded.load(notToTheEnd, [](SavedReader&) { return std::string(); }), UndoFrontEnd::SavedHistoryError);
+}
+
+// The checksum that closes a saved history, by the processor's instruction
+// where it has one and by tables: the same as the test's bit-by-bit one, at
+// every length and alignment.
+TEST(ChecksumTest, EveryWayGivesTheSameChecksum)
+{
+    std::string bytes(4096 + 8, '\0');
+    std::uint32_t seed = 20270103;
+    for (char& byte : bytes) {
+        seed = seed * 1664525U + 1013904223U;
+        byte = static_cast<char>(seed >> 24U);
+    }
+    for (std::size_t start = 0; start < 8; ++start) {
+        for (const std::size_t length : {0U, 1U, 7U, 8U, 9U, 15U, 16U, 17U, 63U, 64U, 65U, 1000U, 4096U}) {
+            SCOPED_TRACE(testing::Message() << length << " bytes from " << start);
+            const std::string_view part = std::string_view(bytes).substr(start, length);
+            EXPECT_EQ(undo_detail::checksumOf(part), crc32c(part));
+            EXPECT_EQ(undo_detail::checksumByTables(part), crc32c(part));
+        }
+    }
 }
 
 TEST(SavedBytesTest, NumbersIntegersAndStringsReadAsWritten)
