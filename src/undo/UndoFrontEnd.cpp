@@ -623,9 +623,19 @@ void UndoFrontEnd::report(Changes changes) noexcept
     General::report(*this, changes);
 }
 
+// A history's first registration makes room for the first 64 entries (512
+// bytes on 64 bits, one allocation): the first steps of a session then cost
+// what later ones do, where growing from 1 would allocate at 1, 2, 4, 8, 16,
+// 32 and 64. Past 64 the entries grow as they would have, so a long history
+// holds no more; an empty one allocates nothing.
+constexpr std::size_t firstEntries = 64;
+
 void UndoFrontEnd::registerLast(Undo* undoer)
 {
     try {
+        if (undoers.empty()) {
+            undoList.entries.reserve(firstEntries);
+        }
         undoers.push_back(undoer);
     } catch (...) {
         undoList.entries.pop_back(); // the entry goes again: nothing changed
