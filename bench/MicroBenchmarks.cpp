@@ -105,6 +105,22 @@ void addUndoAtDepth(benchmark::State& state)
 }
 BENCHMARK(addUndoAtDepth)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 
+// The first ten actions of a new history, per action, its allocations and
+// its end included: what a session's opening steps cost.
+void firstActions(benchmark::State& state)
+{
+    NoopUndoer undoer;
+    for (auto _ : state) {
+        UndoFrontEnd history;
+        for (int i = 0; i < 10; ++i) {
+            history.addUndo(&undoer);
+        }
+        benchmark::DoNotOptimize(&history);
+    }
+    state.SetItemsProcessed(state.iterations() * 10);
+}
+BENCHMARK(firstActions);
+
 // An undo and a new action with K undoers registered: each new action calls
 // `clearRedo` on every one of them, so the time grows with K.
 void addUndoWithUndoers(benchmark::State& state)

@@ -63,7 +63,7 @@ void loadHistory(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(saveHistory)->Arg(1'000)->Arg(1'000'000);
-BENCHMARK(loadHistory)->Arg(1'000)->Arg(1'000'000);
+BENCHMARK(saveHistory)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000);
+BENCHMARK(loadHistory)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000);
 
 } // namespace

@@ -5,7 +5,8 @@
 repetitions randomly interleaved so that each history meets the allocator in
 the same states, and prints for every scenario and size the median time per
 operation of UndoFrontEnd, of FloorHistory and of CursorHistory, the ratios
-to UndoFrontEnd's, and
+to UndoFrontEnd's (of the medians, and of the minima of the repetitions, the
+steadier figure on a shared machine), and
 UndoFrontEnd's time per action with the actions in groups of ten; then a full
 limit and grouped steps against ContractFloorHistory, and an editor's
 gestures against GestureFloor, the same way.
@@ -17,6 +18,7 @@ import argparse
 import json
 import os
 import re
+import statistics
 import subprocess
 
 
@@ -25,45 +27,51 @@ def main():
     parser.add_argument("--build", default="build/release")
     parser.add_argument("--repetitions", type=int, default=15)
     args = parser.parse_args()
-    def medians(pattern):
+    def timings(pattern):
+        """Each benchmark's median and minimum ns per item over the repetitions."""
         run = subprocess.run(
             [os.path.join(args.build, "bench", "micro-benchmarks"),
              f"--benchmark_filter={pattern}",
              f"--benchmark_repetitions={args.repetitions}",
              "--benchmark_enable_random_interleaving=true",
-             "--benchmark_report_aggregates_only=true",
              "--benchmark_min_time=0.1",
              "--benchmark_format=json"],
             check=True, capture_output=True, text=True)
-        return {row["run_name"]: 1e9 / float(row["items_per_second"])  # ns per item
-                for row in json.loads(run.stdout)["benchmarks"] if row.get("aggregate_name") == "median"}
+        repetitions = {}
+        for row in json.loads(run.stdout)["benchmarks"]:
+            if row.get("run_type") == "iteration":
+                repetitions.setdefault(row["run_name"], []).append(1e9 / float(row["items_per_second"]))
+        return {name: (statistics.median(ns), min(ns)) for name, ns in repetitions.items()}
 
     floor = {}
-    for name, ns in medians("^(push|undoRedoAll|mix)(<|Grouped/)").items():
+    for name, ns in timings("^(push|undoRedoAll|mix)(<|Grouped/)").items():
         grouped = re.match(r"(\w+)Grouped/(\d+)", name)
         scenario, history, size = ((grouped.group(1), "Grouped", grouped.group(2)) if grouped
                                    else re.match(r"(\w+)<(\w+)>/(\d+)", name).groups())
         floor[(scenario, int(size), history)] = ns
     print(f"{'scenario':12} {'actions':>9} {'front end ns':>12} {'floor ns':>9} {'cursor ns':>10}"
-          f" {'front end/floor':>15} {'front end/cursor':>16} {'grouped ns':>10}")
+          f" {'front end/floor':>15} {'minima':>7} {'front end/cursor':>16} {'grouped ns':>10}")
     for scenario in ("push", "undoRedoAll", "mix"):
         for size in (1_000, 100_000, 1_000_000):
             ours, base, cursor, grouped = (floor[(scenario, size, h)]
                                            for h in ("UndoFrontEnd", "FloorHistory", "CursorHistory", "Grouped"))
-            print(f"{scenario:12} {size:9} {ours:12.2f} {base:9.2f} {cursor:10.2f}"
-                  f" {ours / base:15.3f} {ours / cursor:16.3f} {grouped:10.2f}")
+            print(f"{scenario:12} {size:9} {ours[0]:12.2f} {base[0]:9.2f} {cursor[0]:10.2f}"
+                  f" {ours[0] / base[0]:15.3f} {ours[1] / base[1]:7.3f} {ours[0] / cursor[0]:16.3f}"
+                  f" {grouped[0]:10.2f}")
 
     # Each of the history's benchmarks beside the same one of `floor_history`.
     def against_floor(heading, pattern, floor_history):
-        times = medians(pattern)
-        print(f"\n{heading:34} {'size':>7} {'front end ns':>12} {'floor ns':>9} {'front end/floor':>15}")
+        times = timings(pattern)
+        print(f"\n{heading:34} {'size':>7} {'front end ns':>12} {'floor ns':>9} {'front end/floor':>15}"
+              f" {'minima':>7}")
         for name, ours in times.items():
             if "<UndoFrontEnd" not in name:
                 continue
             base = times[name.replace("<UndoFrontEnd", "<" + floor_history)]
             benchmark, size = re.match(r"([^/]*)/(\d+)", name.replace("UndoFrontEnd, ", "")
                                        .replace("<UndoFrontEnd>", "")).groups()
-            print(f"{benchmark:34} {int(size):7} {ours:12.2f} {base:9.2f} {ours / base:15.3f}")
+            print(f"{benchmark:34} {int(size):7} {ours[0]:12.2f} {base[0]:9.2f} {ours[0] / base[0]:15.3f}"
+                  f" {ours[1] / base[1]:7.3f}")
 
     # pushAtLimit<History, actions per step>/N, undoRedoGroups<History, actions per group, labelled>/N
     against_floor("benchmark", "^(pushAtLimit|undoRedoGroups)<", "ContractFloorHistory")
