@@ -623,12 +623,13 @@ void UndoFrontEnd::report(Changes changes) noexcept
     General::report(*this, changes);
 }
 
-// A history's first registration makes room for the first 64 entries (512
-// bytes on 64 bits, one allocation): the first steps of a session then cost
-// what later ones do, where growing from 1 would allocate at 1, 2, 4, 8, 16,
-// 32 and 64. Past 64 the entries grow as they would have, so a long history
-// holds no more; an empty one allocates nothing.
-constexpr std::size_t firstEntries = 64;
+// A history's first registration makes room for the first 16 entries (128
+// bytes on 64 bits, one of the allocator's small sizes): a session's first
+// steps then cost what later ones do, where growing from 1 would allocate at
+// 1, 2, 4, 8 and 16. Past 16 the entries grow as they would have, so a long
+// history holds no more, a history of one step at most 120 bytes more, and
+// an empty one nothing.
+constexpr std::size_t firstEntries = 16;
 
 void UndoFrontEnd::registerLast(Undo* undoer)
 {
