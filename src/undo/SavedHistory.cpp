@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <numeric>
 #include <span>
 #include <string>
 #include <utility>
@@ -91,6 +92,16 @@ private:
     std::vector<Slot> table;
 };
 
+// The bytes of the labels of `side`'s live groups.
+std::size_t labelBytes(const undo_detail::HistorySide& side) noexcept
+{
+    std::size_t bytes = 0;
+    for (std::size_t g = side.deadGroups; g < side.groups.size(); ++g) {
+        bytes += side.groups[g].label.view().size();
+    }
+    return bytes;
+}
+
 } // namespace
 
 UndoFrontEnd::SavedHistoryError::SavedHistoryError(std::string_view what, std::size_t byte)
@@ -105,6 +116,19 @@ std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view do
     if (refuseMisuse(!openGroups.empty(), "save with a group open")) {
         return {};
     }
+    // Asked before anything is allocated, so that the handler hears of the
+    // misuse even where memory has run out.
+    // Every undoer with entries is registered: O(registered × given), and
+    // the entries are looked through only for an undoer left out.
+    const auto in = [](std::span<Undo* const> list, const Undo* undoer) {
+        return std::find(list.begin(), list.end(), undoer) != list.end();
+    };
+    const bool leftOut = std::any_of(undoers.begin(), undoers.end(), [&](const Undo* undoer) {
+        return !in(given, undoer) && (in(undoList.live(), undoer) || in(redoList.live(), undoer));
+    });
+    if (refuseMisuse(leftOut, "save without an undoer that has entries")) {
+        return {};
+    }
     UndoerIndex index(given);
     std::vector<std::size_t> registered;
     registered.reserve(undoers.size());
@@ -117,12 +141,7 @@ std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view do
     constexpr std::size_t number = 10; // the longest number
     constexpr std::size_t groupRecord = 3 * number + 1;
     const std::size_t widest = numberSize(given.size());
-    std::size_t labels = 0;
-    for (const Side* side : {&undoList, &redoList}) {
-        for (std::size_t g = side->deadGroups; g < side->groups.size(); ++g) {
-            labels += side->groups[g].label.view().size();
-        }
-    }
+    const std::size_t labels = labelBytes(undoList) + labelBytes(redoList);
     const std::size_t most = magic.size() + 3 * number + document.size() + registered.size() * widest + 4 * number +
                              (undoList.size() + redoList.size()) * widest +
                              (undoList.liveGroups() + redoList.liveGroups()) * groupRecord + labels + checksumSize;
@@ -145,14 +164,10 @@ std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view do
         const std::size_t start = saved.size();
         saved.resize(start + entries.size() * widest);
         char* at = saved.data() + start;
-        for (const Undo* undoer : entries) {
-            const std::size_t found = index.find(undoer);
-            if (found == UndoerIndex::none) [[unlikely]] {
-                static_cast<void>(refuseMisuse(true, "save without an undoer that has entries"));
-                return {};
-            }
-            at = putNumber(at, found);
-        }
+        // Every undoer is given, as asked above.
+        at = std::accumulate(entries.begin(), entries.end(), at, [&index](char* to, const Undo* undoer) {
+            return putNumber(to, index.find(undoer));
+        });
         saved.resize(static_cast<std::size_t>(at - saved.data()));
         out.number(side->liveGroups());
         std::size_t below = side->bottom(); // the end of the group before
@@ -212,7 +227,9 @@ class Parser {
 public:
     Parser(std::span<Undo* const> given, std::string_view saved) : undoers(given), in(saved) {}
 
-    Loaded parse(std::string_view document)
+    // A function of its own: inlined into `load`, GCC compiled its loops
+    // around whatever `load` keeps live, a tenth slower at 10^3 actions.
+    [[gnu::noinline]] Loaded parse(std::string_view document)
     {
         if (in.left().size() < magic.size() || in.left().substr(0, magic.size()) != magic) {
             in.fail("no saved history (its first bytes are wrong)");
@@ -374,6 +391,8 @@ void UndoFrontEnd::load(std::string_view saved, std::span<Undo* const> given, st
     }
     Loaded loaded = Parser(given, saved).parse(document);
     // Nothing below throws.
+    const bool cleanBefore = isClean();
+    const bool reachableBefore = cleanPosition != unreachable;
     undoers = std::move(loaded.undoers);
     undoList = std::move(loaded.undoSide);
     redoList = std::move(loaded.redoSide);
@@ -381,5 +400,8 @@ void UndoFrontEnd::load(std::string_view saved, std::span<Undo* const> given, st
     stepLimit = loaded.stepLimit;
     forgetAnswers();
     mode |= general; // groups and a limit need the general paths
-    report({Change::loaded});
+    // As `clear`, which also starts over: the mark changed if `isClean()`
+    // did, or if it can no longer be reached.
+    const bool markChanged = isClean() != cleanBefore || (reachableBefore && cleanPosition == unreachable);
+    report(markChanged ? Changes{Change::loaded, Change::cleanChanged} : Changes{Change::loaded});
 }

@@ -358,7 +358,9 @@ public:
     // standing for the undoer saved as index `i`: its steps, groups, labels,
     // clean mark and limit, and the registered undoers become those saved,
     // in their order. Calls no undoer: the undoers' own records are loaded
-    // beside it (UndoRecords.h), first. The listener hears `loaded`.
+    // beside it (UndoRecords.h), first. The listener hears `loaded`, with
+    // `cleanChanged` if `isClean()` changed or the mark can no longer be
+    // reached, as after `clear`.
     // Throws `SavedHistoryError` when `saved` is not a whole, consistent
     // history in a format this version reads, when `document` is not the
     // fingerprint saved with it, or when an index lies outside `given` or

@@ -156,12 +156,23 @@ TEST_F(SavedHistoryTest, ALoadedHistoryCallsTheSameUndoersInTheSameOrder)
     EXPECT_EQ(describe(other), describe(history));
 }
 
-TEST_F(SavedHistoryTest, TheListenerHearsLoaded)
+// Loading starts over as `clear` does, and tells the mark's change as it does.
+TEST_F(SavedHistoryTest, TheListenerHearsLoadedAndTheMarksChange)
 {
+    using Change = UndoFrontEnd::Change;
     std::vector<UndoFrontEnd::Changes> heard;
     other.setListener([&](const UndoFrontEnd&, UndoFrontEnd::Changes changes) { heard.push_back(changes); });
-    other.load(saved, others, "fingerprint");
-    EXPECT_EQ(heard, std::vector<UndoFrontEnd::Changes>{{UndoFrontEnd::Change::loaded}});
+    other.load(saved, others, "fingerprint"); // clean before, not after
+    other.load(saved, others, "fingerprint"); // not clean, before and after
+    history.goTo(4);
+    const std::string atTheMark = history.save(undoers, "fingerprint");
+    other.load(atTheMark, others, "fingerprint"); // not clean, then clean
+    other.load(atTheMark, others, "fingerprint"); // clean, before and after
+    const std::vector<UndoFrontEnd::Changes> expected{{Change::loaded, Change::cleanChanged},
+        {Change::loaded},
+        {Change::loaded, Change::cleanChanged},
+        {Change::loaded}};
+    EXPECT_EQ(heard, expected);
 }
 
 TEST_F(SavedHistoryTest, TheSameHistorySavesTheSameBytesWhereverItWasLoaded)
@@ -302,6 +313,10 @@ TEST_F(SavedHistoryTest, EveryRuleOfTheFormatRefusesAFileThatBreaksIt)
             raw({1, 0, 2, 0, 1, 0}) + empty + empty + raw({0}),
             "one undoer registered at two indices at byte 13",
             Given::oneTwice},
+        {"an entry by an undoer's second index, its first registered",
+            raw({1, 0, 1, 0, 0}) + raw({1, 1, 0}) + empty + raw({0}),
+            "an entry of an undoer that is not registered at byte 14",
+            Given::oneTwice},
         {"an entry of an undoer not registered",
             head + raw({1, 1, 0}) + empty + raw({0}),
             "an entry of an undoer that is not registered at byte 14"},
@@ -414,6 +429,14 @@ TEST_F(SavedHistoryTest, UndoersLeftOutOfTheSpan)
     static std::string told;
     history.setMisuseHandler([](std::string_view what) { told = what; });
     EXPECT_EQ(history.save(std::array<Undo*, 2>{&a, &c}), "");
+    EXPECT_EQ(told, "save without an undoer that has entries");
+    // Told before anything is allocated: also when memory has run out.
+    told.clear();
+    allowAllocations(0);
+    std::string refused = "not saved";
+    EXPECT_NO_THROW(refused = history.save(std::array<Undo*, 2>{&a, &c}));
+    allowEveryAllocation();
+    EXPECT_EQ(refused, "");
     EXPECT_EQ(told, "save without an undoer that has entries");
     history.beginGroup();
     EXPECT_EQ(history.save(undoers), "");
