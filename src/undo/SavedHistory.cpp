@@ -205,12 +205,11 @@ struct Loaded {
     std::size_t stepLimit = 0;
 };
 
-std::size_t toSize(std::uint64_t value, const SavedReader& in)
+// A limit no history of this platform could reach is no limit here: the
+// largest size it holds (a 64-bit platform's limit of 2^32 on a 32-bit one).
+std::size_t limitOn(std::uint64_t saved) noexcept
 {
-    if (value > std::numeric_limits<std::size_t>::max()) {
-        in.fail("a number beyond this platform's sizes");
-    }
-    return static_cast<std::size_t>(value);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(saved, std::numeric_limits<std::size_t>::max()));
 }
 
 // Whether `position` lies between two steps of `side`, not inside a group.
@@ -259,7 +258,7 @@ public:
         }
         Loaded loaded;
         readRegistered(loaded.undoers);
-        loaded.stepLimit = toSize(in.number(), in);
+        loaded.stepLimit = limitOn(in.number());
         readSide(loaded.undoSide);
         readSide(loaded.redoSide);
         const std::size_t markAt = in.offset();

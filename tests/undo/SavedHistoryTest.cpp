@@ -401,6 +401,19 @@ TEST(SavedManyUndoersTest, IndicesOfTwoBytesLoadAsWritten)
         history.registeredUndoers().end()));
 }
 
+// A limit saved on a 64-bit platform beyond a 32-bit one's sizes loads there
+// as no limit at all: the largest size it holds.
+TEST_F(SavedHistoryTest, ALimitBeyondThisPlatformsSizesLoadsAsTheLargest)
+{
+    std::string file("\x89UNDO\r\n\x1A\x01\x00\x00", 11); // version 1, no fingerprint, none registered
+    SavedWriter(file).number(std::uint64_t{1} << 40U);
+    file += std::string("\x00\x00\x00\x00\x01", 5); // both sides empty, clean
+    other.load(resealed(file), others);
+    EXPECT_EQ(other.undoLimit(),
+        static_cast<std::size_t>(
+            std::min<std::uint64_t>(std::uint64_t{1} << 40U, std::numeric_limits<std::size_t>::max())));
+}
+
 TEST_F(SavedHistoryTest, ALoadThatRunsOutOfMemoryChangesNothing)
 {
     other.addUndo(&otherA);
