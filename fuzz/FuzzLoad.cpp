@@ -3,6 +3,11 @@
 // either throws SavedHistoryError with the history unchanged, or gives a
 // history that saves to bytes which load again to the same history, and
 // whose every step undoes and redoes.
+//
+// The input's first two bytes say which undoers the load is given: the
+// first, how many (1 to 256, so that indices of two bytes are reached); the
+// second, bit 0, that the last is a null pointer, and bit 1, that the one
+// before it is the first undoer again. The rest is the saved history.
 
 #include <array>
 #include <cstddef>
@@ -12,6 +17,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "undo/SavedBytes.h"
 #include "undo/UndoFrontEnd.h"
@@ -51,28 +57,45 @@ void check(bool holds, const char* what)
     }
 }
 
-// What a history shows of itself, undoers by index.
-std::string shape(const UndoFrontEnd& history, const std::array<Undo*, 3>& undoers)
-{
-    const auto index = [&](const Undo* undoer) {
-        for (std::size_t i = 0; i < undoers.size(); ++i) {
-            if (undoers[i] == undoer) {
-                return static_cast<char>('0' + i);
-            }
+// The undoers a load is given, as the input's first two bytes say.
+struct Given {
+    Given(unsigned char count, unsigned char flags) : counted(std::size_t{count} + 1)
+    {
+        for (Counted& undoer : counted) {
+            undoers.push_back(&undoer);
         }
-        return '?';
-    };
+        if ((flags & 2U) != 0 && undoers.size() >= 2) {
+            undoers[undoers.size() - 2] = undoers[0];
+        }
+        if ((flags & 1U) != 0) {
+            undoers.back() = nullptr;
+        }
+    }
+
+    // Which of `counted` an entry is, as a number.
+    [[nodiscard]] std::string index(const Undo* undoer) const
+    {
+        return std::to_string(static_cast<const Counted*>(undoer) - counted.data());
+    }
+
+    std::vector<Counted> counted;
+    std::vector<Undo*> undoers;
+};
+
+// What a history shows of itself, undoers by index.
+std::string shape(const UndoFrontEnd& history, const Given& given)
+{
     std::string out;
     for (const Undo* undoer : history.registeredUndoers()) {
-        out += index(undoer);
+        out += given.index(undoer) + ' ';
     }
     out += '|';
     for (const Undo* undoer : history.undoHistory()) {
-        out += index(undoer);
+        out += given.index(undoer) + ' ';
     }
     out += '|';
     for (const Undo* undoer : history.redoHistory()) {
-        out += index(undoer);
+        out += given.index(undoer) + ' ';
     }
     for (std::size_t step = 0; step < history.undoSteps() + history.redoSteps(); ++step) {
         out += '|';
@@ -82,29 +105,28 @@ std::string shape(const UndoFrontEnd& history, const std::array<Undo*, 3>& undoe
     return out + '|' + (clean ? std::to_string(*clean) : "-") + '|' + std::to_string(history.undoLimit());
 }
 
-void loadHistory(std::string_view bytes)
+void loadHistory(Given& given, std::string_view bytes)
 {
-    std::array<Counted, 3> counted;
-    const std::array<Undo*, 3> undoers{&counted[0], &counted[1], &counted[2]};
+    const std::vector<Undo*>& undoers = given.undoers;
     UndoFrontEnd history;
-    history.addUndo(&counted[0]);
-    counted[0].undone = 1;
-    const std::string before = shape(history, undoers);
+    history.addUndo(&given.counted[0]);
+    given.counted[0].undone = 1;
+    const std::string before = shape(history, given);
     try {
         history.load(bytes, undoers, "fuzz");
     } catch (const UndoFrontEnd::SavedHistoryError& error) {
         check(error.byte() <= bytes.size(), "an error beyond the bytes");
-        check(shape(history, undoers) == before, "a refused load changed the history");
+        check(shape(history, given) == before, "a refused load changed the history");
         return;
     }
-    const std::string loaded = shape(history, undoers);
+    const std::string loaded = shape(history, given);
     const std::string saved = history.save(undoers, "fuzz");
     UndoFrontEnd again;
     again.load(saved, undoers, "fuzz");
-    check(shape(again, undoers) == loaded, "a saved history loads to another");
+    check(shape(again, given) == loaded, "a saved history loads to another");
     check(again.save(undoers, "fuzz") == saved, "a saved history saves to other bytes");
     // Every undoer's records as the loaded history needs them.
-    for (Counted& undoer : counted) {
+    for (Counted& undoer : given.counted) {
         undoer.undone = 0;
         undoer.redone = 0;
     }
@@ -150,9 +172,14 @@ std::string resealed(std::string_view bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    loadHistory(bytes);
-    loadHistory(resealed(bytes));
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (input.size() < 2) {
+        return 0;
+    }
+    Given given(static_cast<unsigned char>(input[0]), static_cast<unsigned char>(input[1]));
+    const std::string_view bytes = input.substr(2);
+    loadHistory(given, bytes);
+    loadHistory(given, resealed(bytes));
     loadRecords(bytes);
     return 0;
 }

@@ -24,9 +24,14 @@ public:
     void forgetOldest() override {}
 };
 
-void write(const std::string& folder, const std::string& name, const std::string& bytes)
+// A seed: the fuzzer's two bytes that say which undoers it gives (`count` of
+// them, less one, and the flags: 1 the last null, 2 the one before it the
+// first again), then the saved bytes.
+void write(const std::string& folder, const std::string& name, const std::string& bytes, unsigned char count = 2,
+    unsigned char flags = 0)
 {
-    std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+    std::ofstream(folder + "/" + name, std::ios::binary)
+        << static_cast<char>(count) << static_cast<char>(flags) << bytes;
 }
 
 } // namespace
@@ -72,7 +77,12 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < many.size(); i += 7) {
         wide.addUndo(manyUndoers[i]);
     }
-    write(folder, "wide", wide.save(manyUndoers, "fuzz"));
+    const std::string wideBytes = wide.save(manyUndoers, "fuzz");
+    write(folder, "wide", wideBytes, 199);
+    // The same file given a null where it names an undoer, and one undoer at
+    // two indices it names.
+    write(folder, "wide-null", wideBytes, 196, 1);  // index 196, the last, is named
+    write(folder, "wide-twice", wideBytes, 197, 2); // and so is 196, the second-last
 
     UndoRecords<std::string> records;
     UndoFrontEnd history;
