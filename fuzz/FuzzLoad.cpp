@@ -9,14 +9,17 @@
 // second, bit 0, that the last is a null pointer, and bit 1, that the one
 // before it is the first undoer again. The rest is the saved history.
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <numeric>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "undo/SavedBytes.h"
@@ -59,11 +62,9 @@ void check(bool holds, const char* what)
 
 // The undoers a load is given, as the input's first two bytes say.
 struct Given {
-    Given(unsigned char count, unsigned char flags) : counted(std::size_t{count} + 1)
+    Given(unsigned char count, unsigned char flags) : counted(std::size_t{count} + 1), undoers(counted.size())
     {
-        for (Counted& undoer : counted) {
-            undoers.push_back(&undoer);
-        }
+        std::transform(counted.begin(), counted.end(), undoers.begin(), [](Counted& undoer) { return &undoer; });
         if ((flags & 2U) != 0 && undoers.size() >= 2) {
             undoers[undoers.size() - 2] = undoers[0];
         }
@@ -85,18 +86,13 @@ struct Given {
 // What a history shows of itself, undoers by index.
 std::string shape(const UndoFrontEnd& history, const Given& given)
 {
-    std::string out;
-    for (const Undo* undoer : history.registeredUndoers()) {
-        out += given.index(undoer) + ' ';
-    }
-    out += '|';
-    for (const Undo* undoer : history.undoHistory()) {
-        out += given.index(undoer) + ' ';
-    }
-    out += '|';
-    for (const Undo* undoer : history.redoHistory()) {
-        out += given.index(undoer) + ' ';
-    }
+    const auto indices = [&given](std::span<Undo* const> list) {
+        return std::accumulate(list.begin(), list.end(), std::string(), [&given](std::string so, const Undo* undoer) {
+            return std::move(so) + given.index(undoer) + ' ';
+        });
+    };
+    std::string out = indices(history.registeredUndoers()) + '|' + indices(history.undoHistory()) + '|' +
+                      indices(history.redoHistory());
     for (std::size_t step = 0; step < history.undoSteps() + history.redoSteps(); ++step) {
         out += '|';
         out += history.stepLabel(step);
