@@ -39,10 +39,10 @@
 // - Only an input open for reading and of a kind `poll` reports on is
 //   watched: a pipe or FIFO, a socket, a terminal. Anything else (the write
 //   end of a pipe, an epoll or pidfd descriptor) is read plainly.
-// - A socket is received from without blocking (`MSG_DONTWAIT`), and so is an
-//   input that was non-blocking at the start (a FIFO with no writer yet
-//   reports nothing to `poll`, but reads as ended): `poll` is asked only
-//   after the call would block. Other inputs are polled before the read.
+// - A socket is received from without blocking (`MSG_DONTWAIT`), and an input
+//   that was non-blocking at the start is read at once too (a FIFO with no
+//   writer yet reports nothing to `poll`, but reads as ended): `poll` is
+//   asked only after the call would block. Other inputs are polled first.
 // - A wake that brings neither data nor an end (a socket's error queue) is
 //   polled again after the back-off above, never followed by a blocking read.
 // - Where `poll` fails with anything but EINTR (a descriptor limit below

@@ -22,15 +22,15 @@ bool wouldBlock(int error)
 // The waits between attempts of a call that would block, with the bounds
 // stated in Descriptor.h. With an output to watch beside it, a wait also ends
 // once that output can no longer be written, and only then or once the
-// descriptor itself reports one of `answers`.
+// descriptor itself reports one of `worthACall`.
 class Waiter {
 public:
     Waiter(int descriptor, short events) : Waiter(descriptor, events, -1, false, 0) {}
     // Watches `output` too, unless it is -1; `pipe` says that it is a pipe,
-    // and `calls` which reports of the descriptor are worth the call.
-    Waiter(int descriptor, short events, int output, bool pipe, short calls)
+    // and `reports` which reports of the descriptor are worth the call.
+    Waiter(int descriptor, short events, int output, bool pipe, short reports)
         : watched{pollfd{descriptor, events, 0}, pollfd{output, 0, 0}}, count(output < 0 ? 1 : 2), outputIsPipe(pipe),
-          answers(calls)
+          worthACall(reports)
     {
     }
 
@@ -75,7 +75,7 @@ public:
             // Alone, the call is made again after every wait; beside an
             // output, only once the descriptor says what the call waits for,
             // as a call that blocked would otherwise stop watching.
-            if (count == 1 || (reported & answers) != 0) {
+            if (count == 1 || (reported & worthACall) != 0) {
                 return true;
             }
         }
@@ -112,7 +112,7 @@ private:
     std::array<pollfd, 2> watched;
     nfds_t count = 1;
     bool outputIsPipe = false;
-    short answers = 0;
+    short worthACall = 0;
     int idle = shortest;
     int backOff = shortest;
     int readyWakes = 0;
@@ -205,9 +205,9 @@ std::size_t DescriptorSource::read(std::span<char> block) const
 {
     // Polled first, the call waits for what a read would bring; called
     // first, it cannot block, so that any wake is worth another call.
-    const short answers = watch == Watch::pollFirst ? POLLIN | POLLHUP | POLLNVAL
-                                                    : POLLIN | POLLERR | POLLHUP | POLLNVAL;
-    Waiter waiter(descriptor, POLLIN, output.descriptor, output.isPipe, answers);
+    const short worthACall = watch == Watch::pollFirst ? POLLIN | POLLHUP | POLLNVAL
+                                                       : POLLIN | POLLERR | POLLHUP | POLLNVAL;
+    Waiter waiter(descriptor, POLLIN, output.descriptor, output.isPipe, worthACall);
     // Watching the output, the program waits for input in `poll`, not in the
     // read, so that it can notice the output's loss.
     bool waitFirst = watch == Watch::pollFirst && !(terminal && inBackground(descriptor));

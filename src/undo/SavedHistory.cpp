@@ -117,9 +117,9 @@ std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view do
         return {};
     }
     // Asked before anything is allocated, so that the handler hears of the
-    // misuse even where memory has run out.
-    // Every undoer with entries is registered: O(registered × given), and
-    // the entries are looked through only for an undoer left out.
+    // misuse even where memory has run out. Every undoer with entries is
+    // registered: O(registered × given), and the entries are looked through
+    // only for an undoer left out.
     const auto in = [](std::span<Undo* const> list, const Undo* undoer) {
         return std::find(list.begin(), list.end(), undoer) != list.end();
     };

@@ -23,8 +23,7 @@ git -C "$source" ls-files -s | awk -v top="$top" -F '\t' '$2 !~ /^debian\// {
     LC_ALL=C sort -k 2 >"$work/expected"
 tar --numeric-owner -tvJf "$work/$top.tar.xz" | awk '{ print $1 " " $6 }' | LC_ALL=C sort -k 2 >"$work/listed"
 diff -u "$work/expected" "$work/listed" || { echo "FAILED: the tarball holds other files or modes than the tree"; exit 1; }
-date=$(sed -n 's/^ -- .*>  //p' "$source/packaging/changelog" | head -n 1)
-stamp=$(date -u -d "$date" '+%Y-%m-%d %H:%M:%S')
+stamp=$(date -u -d "@$(dpkg-parsechangelog -l "$source/packaging/changelog" -STimestamp)" '+%Y-%m-%d %H:%M:%S')
 odd=$(tar --full-time --numeric-owner -tvJf "$work/$top.tar.xz" | awk -v stamp="$stamp" '$2 != "0/0" || $4 " " $5 != stamp')
 if [ -n "$odd" ]; then
     echo "FAILED: entries not owned by 0 or not dated $stamp:"

@@ -267,15 +267,12 @@ std::string raw(std::initializer_list<unsigned char> values)
     return {values.begin(), values.end()};
 }
 
-// Which undoers a refused load is given.
-enum class Given : unsigned char { distinct, withNull, oneTwice };
-
 struct Refusal {
     const char* rule;
-    std::string body; // the bytes after the magic and before the checksum
-    const char* why;  // the message, with its byte
-    Given given = Given::distinct;
-    bool sealed = true; // a checksum that matches follows
+    std::string body;                  // the bytes after the magic and before the checksum
+    const char* why;                   // the message, with its byte
+    std::span<Undo* const> given = {}; // the undoers the load is given; empty: A, B and C
+    bool sealed = true;                // a checksum that matches follows
 };
 
 // Each rule of the format's refusals, a file that breaks it alone: refused
@@ -285,16 +282,18 @@ TEST_F(SavedHistoryTest, EveryRuleOfTheFormatRefusesAFileThatBreaksIt)
     // Version 1, no fingerprint, A registered, no limit, as the sides begin.
     const std::string head = raw({1, 0, 1, 0, 0});
     const std::string empty = raw({0, 0});
+    const std::array<Undo*, 3> withNull{&otherA, nullptr, &otherC};
+    const std::array<Undo*, 3> oneTwice{&otherA, &otherA, &otherC};
     const Refusal refusals[] = {
         {"a version newer than this one reads",
             raw({2}) + raw({0, 1, 0, 0, 0, 0, 0, 0, 0}),
             "a saved history of format version 2, newer than this version reads (1) at byte 9"},
         {"version 0", raw({0}), "an unknown format version 0 at byte 9"},
-        {"bytes that end early", raw({1}), "a saved history cut short at byte 9", Given::distinct, false},
+        {"bytes that end early", raw({1}), "a saved history cut short at byte 9", {}, false},
         {"a checksum that does not match",
             head + empty + empty + raw({0, 0, 0, 0, 0}),
             "a checksum that does not match: the bytes were changed at byte 18",
-            Given::distinct,
+            {},
             false},
         {"another document",
             raw({1, 2, 'f', 'p', 1, 0, 0}) + empty + empty + raw({0}),
@@ -305,18 +304,18 @@ TEST_F(SavedHistoryTest, EveryRuleOfTheFormatRefusesAFileThatBreaksIt)
         {"an index given as null",
             raw({1, 0, 1, 1, 0}) + empty + empty + raw({0}),
             "undoer index 1 given as null at byte 11",
-            Given::withNull},
+            withNull},
         {"an index registered twice",
             raw({1, 0, 2, 0, 0, 0}) + empty + empty + raw({0}),
             "an undoer registered twice at byte 12"},
         {"one undoer registered at two indices",
             raw({1, 0, 2, 0, 1, 0}) + empty + empty + raw({0}),
             "one undoer registered at two indices at byte 13",
-            Given::oneTwice},
+            oneTwice},
         {"an entry by an undoer's second index, its first registered",
             raw({1, 0, 1, 0, 0}) + raw({1, 1, 0}) + empty + raw({0}),
             "an entry of an undoer that is not registered at byte 14",
-            Given::oneTwice},
+            oneTwice},
         {"an entry of an undoer not registered",
             head + raw({1, 1, 0}) + empty + raw({0}),
             "an entry of an undoer that is not registered at byte 14"},
@@ -349,15 +348,11 @@ TEST_F(SavedHistoryTest, EveryRuleOfTheFormatRefusesAFileThatBreaksIt)
     };
     other.addUndo(&otherA);
     const std::string before = describe(other);
-    const std::array<Undo*, 3> withNull{&otherA, nullptr, &otherC};
-    const std::array<Undo*, 3> oneTwice{&otherA, &otherA, &otherC};
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.rule);
         const std::string file = std::string("\x89UNDO\r\n\x1A", 8) + refusal.body;
         const std::string loadable = refusal.sealed ? resealed(file) : file;
-        const std::span<Undo* const> given = refusal.given == Given::withNull   ? std::span<Undo* const>(withNull)
-                                             : refusal.given == Given::oneTwice ? std::span<Undo* const>(oneTwice)
-                                                                                : std::span<Undo* const>(others);
+        const std::span<Undo* const> given = refusal.given.empty() ? std::span<Undo* const>(others) : refusal.given;
         std::string why = "loaded";
         try {
             other.load(loadable, given, "");
@@ -384,25 +379,19 @@ TEST(SavedManyUndoersTest, IndicesOfTwoBytesLoadAsWritten)
         undoers.push_back(owned.back().get());
     }
     UndoFrontEnd history;
-    const std::size_t order[] = {133, 5, 127, 128, 0, 199, 133, 133, 1};
-    for (const std::size_t i : order) {
-        ++owned[i]->undoRecords;
+    for (const std::size_t i : {133U, 5U, 127U, 128U, 0U, 199U, 133U, 133U, 1U}) {
         history.addUndo(undoers[i]);
     }
     UndoFrontEnd loaded;
     loaded.load(history.save(undoers), undoers);
-    EXPECT_TRUE(std::equal(loaded.undoHistory().begin(),
-        loaded.undoHistory().end(),
-        history.undoHistory().begin(),
-        history.undoHistory().end()));
-    EXPECT_TRUE(std::equal(loaded.registeredUndoers().begin(),
-        loaded.registeredUndoers().end(),
-        history.registeredUndoers().begin(),
-        history.registeredUndoers().end()));
+    const auto listed = [](std::span<Undo* const> list) { return std::vector<Undo*>(list.begin(), list.end()); };
+    EXPECT_EQ(listed(loaded.undoHistory()), listed(history.undoHistory()));
+    EXPECT_EQ(listed(loaded.registeredUndoers()), listed(history.registeredUndoers()));
 }
 
 // A limit saved on a 64-bit platform beyond a 32-bit one's sizes loads there
-// as no limit at all: the largest size it holds.
+// as no limit at all: the largest size it holds. Only a 32-bit build can fail
+// it; on 64 bits it loads as saved.
 TEST_F(SavedHistoryTest, ALimitBeyondThisPlatformsSizesLoadsAsTheLargest)
 {
     std::string file("\x89UNDO\r\n\x1A\x01\x00\x00", 11); // version 1, no fingerprint, none registered
