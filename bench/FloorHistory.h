@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "undo/Undo.h"
+#include "undo/detail/Inlining.h"
 
-// Marks a floor's operation that the history runs in its library, so that the
-// floor pays the same call: inline, the compiler would fold the operation
-// into a benchmark's loop, which no caller of a library can have. What the
-// history keeps inline in its header stays inline in the floors too.
-#if defined(__GNUC__)
-#define UNDO_DEMO_LIBRARY_CALL [[gnu::noinline]]
-#define UNDO_DEMO_IN_CALLER [[gnu::always_inline]] inline
-#else
-#define UNDO_DEMO_LIBRARY_CALL
-#define UNDO_DEMO_IN_CALLER inline
-#endif
+// A floor's operation that the history runs in its library is UNDO_APART,
+// so that the floor pays the same call: inline, the compiler would fold the
+// operation into a benchmark's loop, which no caller of a library can have.
+// What the history keeps inline in its header stays inline in the floors too
+// (UNDO_WHOLE).
 
 // What every new action costs whatever the history, once its entry is in
 // `entries`: `undoer` registered once (the entry taken off again if that
@@ -144,8 +139,8 @@ struct FloorGroup {
 // the caller's frame: out of line, `moved` lives in memory and the floor's
 // group of one costs 8.5 ns against 6.0.
 template <bool undoing>
-UNDO_DEMO_IN_CALLER void moveGroupStep(std::vector<Undo*>& from, std::vector<FloorGroup>& fromGroups,
-    std::vector<Undo*>& to, std::vector<FloorGroup>& toGroups, std::size_t& moved)
+UNDO_WHOLE void moveGroupStep(std::vector<Undo*>& from, std::vector<FloorGroup>& fromGroups, std::vector<Undo*>& to,
+    std::vector<FloorGroup>& toGroups, std::size_t& moved)
 {
     FloorGroup& group = fromGroups.back();
     if (to.capacity() - to.size() < group.size) {
@@ -192,9 +187,9 @@ UNDO_DEMO_IN_CALLER void moveGroupStep(std::vector<Undo*>& from, std::vector<Flo
 // benchmarks only.
 class ContractFloorHistory {
 public:
-    UNDO_DEMO_LIBRARY_CALL void setUndoLimit(std::size_t steps) { limit = steps; }
+    UNDO_APART void setUndoLimit(std::size_t steps) { limit = steps; }
 
-    UNDO_DEMO_LIBRARY_CALL void addUndo(Undo* undoer)
+    UNDO_APART void addUndo(Undo* undoer)
     {
         refuseReentry();
         undoable.push_back(undoer);
@@ -211,7 +206,7 @@ public:
         }
     }
 
-    UNDO_DEMO_LIBRARY_CALL void beginGroup(const std::shared_ptr<const std::string>& text)
+    UNDO_APART void beginGroup(const std::shared_ptr<const std::string>& text)
     {
         refuseReentry();
         if (undoGroups.capacity() == undoGroups.size()) {
@@ -221,7 +216,7 @@ public:
         label = text;
     }
 
-    UNDO_DEMO_LIBRARY_CALL void endGroup()
+    UNDO_APART void endGroup()
     {
         refuseReentry();
         if (undoable.size() != openAt) {
@@ -233,8 +228,8 @@ public:
         openAt = none;
     }
 
-    UNDO_DEMO_LIBRARY_CALL void undo() { step<true>(undoable, undoGroups, redoable, redoGroups); }
-    UNDO_DEMO_LIBRARY_CALL void redo() { step<false>(redoable, redoGroups, undoable, undoGroups); }
+    UNDO_APART void undo() { step<true>(undoable, undoGroups, redoable, redoGroups); }
+    UNDO_APART void redo() { step<false>(redoable, redoGroups, undoable, undoGroups); }
 
 private:
     // Never set: what the contract's listener costs is the test of it.

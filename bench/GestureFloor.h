@@ -18,7 +18,8 @@
 namespace bench {
 
 // Group records kept and taken as one step by undo and redo (jumps take
-// their entries one by one), read in order for labels, the clean mark as a
+// their entries one by one), searched for a label or read in order through
+// a cursor, the clean mark as a
 // stored step count, a re-entry flag set around every call
 // out, and a listener of the same type as the history's, told what the
 // contract says (`cleanChanged` when the mark's state changed, `inGroup`
@@ -30,9 +31,9 @@ public:
     using Listener = std::function<void(const GestureFloor&, UndoFrontEnd::Changes)>;
     using Change = UndoFrontEnd::Change;
 
-    UNDO_DEMO_LIBRARY_CALL void setListener(Listener f) { listener = std::move(f); }
+    UNDO_APART void setListener(Listener f) { listener = std::move(f); }
 
-    UNDO_DEMO_LIBRARY_CALL void addUndo(Undo* undoer)
+    UNDO_APART void addUndo(Undo* undoer)
     {
         refuseReentry();
         const Mark before = mark();
@@ -45,12 +46,12 @@ public:
         loseMarkAboveTop();
         tell(before, Change::added, openAt != none);
     }
-    UNDO_DEMO_LIBRARY_CALL void undo() { move<true>(undoable, groups, redoable, redoGroups); }
-    UNDO_DEMO_LIBRARY_CALL void redo() { move<false>(redoable, redoGroups, undoable, groups); }
+    UNDO_APART void undo() { move<true>(undoable, groups, redoable, redoGroups); }
+    UNDO_APART void redo() { move<false>(redoable, redoGroups, undoable, groups); }
 
     // A group keeps a record with its label, shared with the group before
     // when it is the same.
-    UNDO_DEMO_LIBRARY_CALL void beginGroup(std::string_view text)
+    UNDO_APART void beginGroup(std::string_view text)
     {
         if (groups.capacity() == groups.size()) {
             groups.reserve(2 * groups.size() + 1);
@@ -61,7 +62,7 @@ public:
         openAt = undoable.size();
         openMark = mark();
     }
-    UNDO_DEMO_LIBRARY_CALL void endGroup()
+    UNDO_APART void endGroup()
     {
         const std::size_t bottom = std::exchange(openAt, none);
         if (undoable.size() != bottom) {
@@ -69,7 +70,7 @@ public:
             tell(openMark, Change::added, false);
         }
     }
-    UNDO_DEMO_LIBRARY_CALL void cancelGroup()
+    UNDO_APART void cancelGroup()
     {
         const std::size_t bottom = openAt;
         busy = true;
@@ -113,7 +114,7 @@ public:
         tell(before, Change::amended, openAt != none);
     }
 
-    UNDO_DEMO_LIBRARY_CALL void goTo(std::size_t steps)
+    UNDO_APART void goTo(std::size_t steps)
     {
         refuseReentry();
         if (openAt != none) {
@@ -137,30 +138,77 @@ public:
         tell(before, Change::undone, false);
     }
 
-    // The group records read from where the last call left off, as the
-    // history does: a slot per step would cost memory for every step.
+    // A step's group record searched for, as the history does. Groups here
+    // are of one entry, so a group's position is its step; the redo side is
+    // numbered from its top down.
     [[nodiscard]] std::string_view stepLabel(std::size_t step) const
     {
-        if (labelAt != 0 && groups[labelAt - 1].bottom >= step) {
-            labelAt = 0; // back to the start: not when listing in order
-        }
-        while (labelAt < groups.size() && groups[labelAt].bottom < step) {
-            ++labelAt;
-        }
-        return labelAt < groups.size() && groups[labelAt].bottom == step ? std::string_view(*groups[labelAt].label)
-                                                                         : std::string_view();
+        const bool undone = step >= undoable.size();
+        const std::vector<Group>& side = undone ? redoGroups : groups;
+        const std::size_t at = undone ? undoable.size() + redoable.size() - 1 - step : step;
+        const auto found =
+            std::lower_bound(side.begin(), side.end(), at, [](const Group& g, std::size_t p) { return g.bottom < p; });
+        return found != side.end() && found->bottom == at ? std::string_view(*found->label) : std::string_view();
     }
+
+    // Every step's label in order: a cursor over the group records, up the
+    // undo side and down the redo side.
+    class StepIterator {
+    public:
+        StepIterator(const GestureFloor& of, std::size_t at) : floor(&of), step(at) { settle(); }
+        [[nodiscard]] std::string_view operator*() const { return label; }
+        StepIterator& operator++()
+        {
+            ++step;
+            settle();
+            return *this;
+        }
+        bool operator==(const StepIterator& other) const { return step == other.step; }
+
+    private:
+        void settle()
+        {
+            const std::size_t done = floor->undoable.size();
+            if (step == done) {
+                group = floor->redoGroups.size();
+            }
+            label = {};
+            if (step < done) {
+                if (group < floor->groups.size() && floor->groups[group].bottom == step) {
+                    label = *floor->groups[group++].label;
+                }
+            } else if (step < done + floor->redoable.size() && group != 0 &&
+                       floor->redoGroups[group - 1].bottom == done + floor->redoable.size() - 1 - step) {
+                label = *floor->redoGroups[--group].label;
+            }
+        }
+        const GestureFloor* floor;
+        std::size_t step;
+        std::size_t group = 0;
+        std::string_view label;
+    };
+    class StepRange {
+    public:
+        explicit StepRange(const GestureFloor& of) : floor(&of) {}
+        [[nodiscard]] StepIterator begin() const { return {*floor, 0}; }
+        [[nodiscard]] StepIterator end() const { return {*floor, floor->undoable.size() + floor->redoable.size()}; }
+
+    private:
+        const GestureFloor* floor;
+    };
+    [[nodiscard]] StepRange steps() const { return StepRange(*this); }
+
     [[nodiscard]] std::size_t undoSteps() const { return undoable.size(); }
     [[nodiscard]] std::size_t redoSteps() const { return redoable.size(); }
 
-    UNDO_DEMO_LIBRARY_CALL void markClean() { clean = undoable.size(); }
+    UNDO_APART void markClean() { clean = undoable.size(); }
     [[nodiscard]] bool isClean() const { return clean == undoable.size(); }
     [[nodiscard]] std::optional<std::size_t> cleanSteps() const
     {
         return clean == none ? std::nullopt : std::optional<std::size_t>(clean);
     }
 
-    UNDO_DEMO_LIBRARY_CALL void removeUndoer(Undo* undoer)
+    UNDO_APART void removeUndoer(Undo* undoer)
     {
         undoable.erase(std::remove(undoable.begin(), undoable.end(), undoer), undoable.end());
         redoable.erase(std::remove(redoable.begin(), redoable.end(), undoer), redoable.end());
@@ -269,8 +317,6 @@ private:
     std::vector<Group> groups;
     std::vector<Group> redoGroups;
     std::shared_ptr<const std::string> openLabel;
-    // The group that `stepLabel` last found or passed.
-    mutable std::size_t labelAt = 0;
     std::size_t clean = 0;
     std::size_t openAt = none;
     Mark openMark{true, true};

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,8 +135,7 @@ void goTo(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
 }
 
-// Every step's label listed in order, as a history panel does (the number of
-// rows, then each row), over N steps,
+// Every step's label listed in order, as a history panel does, over N steps,
 // a third of them labelled groups, half of them waiting to be redone: per
 // step.
 template <typename History>
@@ -153,15 +153,39 @@ void stepLabels(benchmark::State& state)
     }
     history.goTo(count(state) / 2);
     for (auto _ : state) {
-        // The number of rows once, then each row's text.
-        const std::size_t steps = history.undoSteps() + history.redoSteps();
-        std::size_t characters = 0;
-        for (std::size_t step = 0; step < steps; ++step) {
-            characters += history.stepLabel(step).size();
-        }
-        benchmark::DoNotOptimize(characters);
+        const auto steps = history.steps();
+        benchmark::DoNotOptimize(std::accumulate(
+            steps.begin(), steps.end(), std::size_t{0}, [](std::size_t characters, std::string_view label) {
+                return characters + label.size();
+            }));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The label of a step in no order, as a panel asks for the row under the
+// pointer, in the history of stepLabels: per call.
+template <typename History>
+void stepLabelAt(benchmark::State& state)
+{
+    alignas(line) History history;
+    for (std::size_t i = 0; i < count(state); ++i) {
+        if (i % 3 == 0) {
+            history.beginGroup("Move shape");
+            history.addUndo(&first);
+            history.endGroup();
+        } else {
+            history.addUndo(i % 2 == 0 ? &first : &second);
+        }
+    }
+    history.goTo(count(state) / 2);
+    std::uint32_t bits = 2'463'534'242U; // xorshift32
+    for (auto _ : state) {
+        bits ^= bits << 13U;
+        bits ^= bits >> 17U;
+        bits ^= bits << 5U;
+        benchmark::DoNotOptimize(history.stepLabel(bits % count(state)));
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
 // The clean mark's step asked for, in a history of groups: per call.
@@ -219,6 +243,7 @@ void removeUndoer(benchmark::State& state)
     BENCHMARK_TEMPLATE(drag, History, true)->Arg(1);                                                                   \
     BENCHMARK_TEMPLATE(goTo, History)->Arg(1)->Arg(100)->Arg(10'000);                                                  \
     BENCHMARK_TEMPLATE(stepLabels, History)->Arg(1'000)->Arg(100'000);                                                 \
+    BENCHMARK_TEMPLATE(stepLabelAt, History)->Arg(10'000);                                                             \
     BENCHMARK_TEMPLATE(cleanSteps, History)->Arg(1);                                                                   \
     BENCHMARK_TEMPLATE(removeUndoer, History, false)->Arg(1'000)->Arg(100'000)->UseManualTime();                       \
     BENCHMARK_TEMPLATE(removeUndoer, History, true)->Arg(1'000)->Arg(100'000)->UseManualTime()

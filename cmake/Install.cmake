@@ -92,12 +92,13 @@ install(TARGETS undoframework EXPORT UndoFramework${variant}Targets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT undo_runtime NAMELINK_COMPONENT undo_development
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT undo_runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/src/undo/Undo.h ${PROJECT_SOURCE_DIR}/src/undo/UndoFrontEnd.h
-        ${PROJECT_SOURCE_DIR}/src/undo/SavedBytes.h
+        ${PROJECT_SOURCE_DIR}/src/undo/SavedBytes.h ${PROJECT_SOURCE_DIR}/src/undo/SavedHistoryError.h
         ${PROJECT_SOURCE_DIR}/src/undo/UndoGroup.h ${PROJECT_SOURCE_DIR}/src/undo/UndoRecords.h
         ${UNDO_FRAMEWORK_EXPORT_HEADER}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/undo COMPONENT undo_development)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/undo/detail/
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/undo/detail COMPONENT undo_development)
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/undo/detail COMPONENT undo_development
+    FILES_MATCHING PATTERN "*.h")
 install(EXPORT UndoFramework${variant}Targets
     NAMESPACE UndoFramework::
     DESTINATION ${UNDO_FRAMEWORK_CMAKE_DIR}

@@ -134,12 +134,12 @@ std::unique_ptr<Document> Document::open(std::string name, std::string_view file
             document->marks->loadRecords(records);
             const std::array<Undo*, 2> undoers{document->body.get(), document->marks.get()};
             document->steps.load(saved, undoers, fingerprint(contents));
-        } catch (const UndoFrontEnd::SavedHistoryError&) {
+        } catch (const SavedHistoryError&) {
             document = std::make_unique<Document>(std::move(name));
             document->openContents(contents);
         }
         return document;
-    } catch (const UndoFrontEnd::SavedHistoryError&) {
+    } catch (const SavedHistoryError&) {
         return nullptr;
     }
 }
@@ -177,16 +177,15 @@ std::string Document::redoMenuEntry() const
 std::string Document::historyPanel() const
 {
     const auto saved = steps.cleanSteps();
+    // Position `step` is the state after `step` steps; step `step` leads on from it.
+    const auto position = [&](std::size_t step) {
+        return (step == steps.undoSteps() ? "  > " : "    ") + std::to_string(step) + (saved == step ? " saved" : "");
+    };
     std::string panel;
-    for (std::size_t step = 0; step <= steps.undoSteps() + steps.redoSteps(); ++step) {
-        // Position `step` is the state after `step` steps; step `step` leads on from it.
-        panel += step == steps.undoSteps() ? "  > " : "    ";
-        panel += std::to_string(step) + (saved == step ? " saved" : "");
-        if (step < steps.undoSteps() + steps.redoSteps()) {
-            const std::string_view label = steps.stepLabel(step);
-            panel += " | " + (label.empty() ? std::string("(edit)") : std::string(label));
-        }
-        panel += '\n';
+    const UndoFrontEnd::StepRange all = steps.steps();
+    for (auto step = all.begin(); step != all.end(); ++step) {
+        const std::string_view label = *step;
+        panel += position(step.step()) + " | " + (label.empty() ? std::string("(edit)") : std::string(label)) + '\n';
     }
-    return panel;
+    return panel + position(all.size()) + '\n';
 }

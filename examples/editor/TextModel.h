@@ -34,7 +34,7 @@ public:
 
     // Saving and opening a file: the text as it opens, with no step, and the
     // records, read back into a model that has none yet. `loadRecords`
-    // throws `UndoFrontEnd::SavedHistoryError`, keeping the records it had.
+    // throws `SavedHistoryError`, keeping the records it had.
     void open(std::string text) { content = std::move(text); }
     void saveRecords(SavedWriter& out) const;
     void loadRecords(SavedReader& in);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "undo/SavedBytes.h"
+
 namespace undo_detail {
 
 namespace {
@@ -31,16 +33,6 @@ constexpr ChecksumTables makeChecksumTables() noexcept
 }
 
 constexpr ChecksumTables checksumTables = makeChecksumTables();
-
-// Four bytes as a little-endian number, whatever the processor's order.
-std::uint32_t littleEndianWord(const char* bytes) noexcept
-{
-    std::uint32_t value = 0;
-    for (unsigned i = 4; i > 0; --i) {
-        value = (value << 8U) | static_cast<unsigned char>(bytes[i - 1]);
-    }
-    return value;
-}
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define UNDO_CHECKSUM_INSTRUCTION 1
@@ -80,8 +72,8 @@ std::uint32_t checksumByTables(std::string_view bytes) noexcept
     const char* next = bytes.data();
     std::size_t left = bytes.size();
     for (; left >= 8; left -= 8, next += 8) {
-        const std::uint32_t low = crc ^ littleEndianWord(next);
-        const std::uint32_t high = littleEndianWord(next + 4);
+        const std::uint32_t low = crc ^ fromLittleEndian<std::uint32_t>(next);
+        const auto high = fromLittleEndian<std::uint32_t>(next + 4);
         crc = table[7][low & 0xFFU] ^ table[6][(low >> 8U) & 0xFFU] ^ table[5][(low >> 16U) & 0xFFU] ^
               table[4][low >> 24U] ^ table[3][high & 0xFFU] ^ table[2][(high >> 8U) & 0xFFU] ^
               table[1][(high >> 16U) & 0xFFU] ^ table[0][high >> 24U];

@@ -9,14 +9,62 @@
 #include <string_view>
 #include <type_traits>
 
-#include "undo/UndoFrontEnd.h"
+#include "undo/SavedHistoryError.h"
 
 // The bytes of a saved history and of the records saved beside it
 // (saved-history.md, installed beside the framework's guide): unsigned
 // numbers in LEB128 (seven bits a byte, least significant first, the high
 // bit set on every byte but the last), integers of a fixed width in
 // little-endian order, and byte strings after their length as a number. The
-// same bytes on every platform.
+// same bytes on every platform. Each of them is written here and nowhere
+// else.
+
+namespace undo_detail {
+
+// The longest number, and how long `value` is.
+inline constexpr std::size_t longestNumber = 10;
+[[nodiscard]] constexpr std::size_t numberSize(std::uint64_t value) noexcept
+{
+    std::size_t size = 1;
+    for (; value >= 0x80; value >>= 7U) {
+        ++size;
+    }
+    return size;
+}
+
+// Writes `value` at `at`, which has room for it; returns the byte after it.
+inline char* putNumber(char* at, std::uint64_t value) noexcept
+{
+    for (; value >= 0x80; value >>= 7U) {
+        *at++ = static_cast<char>((value & 0x7FU) | 0x80U);
+    }
+    *at++ = static_cast<char>(value);
+    return at;
+}
+
+// The integer in the sizeof(Integer) bytes from `bytes`, and the other way.
+template <std::integral Integer>
+[[nodiscard]] Integer fromLittleEndian(const char* bytes) noexcept
+{
+    std::make_unsigned_t<Integer> bits = 0;
+    for (std::size_t i = sizeof(Integer); i > 0; --i) {
+        bits = static_cast<std::make_unsigned_t<Integer>>(bits << 4U << 4U); // never a shift by the width
+        bits = static_cast<std::make_unsigned_t<Integer>>(bits | static_cast<unsigned char>(bytes[i - 1]));
+    }
+    return static_cast<Integer>(bits);
+}
+
+template <std::integral Integer>
+void putLittleEndian(char* at, Integer value) noexcept
+{
+    auto bits = static_cast<std::make_unsigned_t<Integer>>(value);
+    for (std::size_t i = 0; i < sizeof(Integer); ++i) {
+        at[i] = static_cast<char>(bits & 0xFFU);
+        bits = static_cast<std::make_unsigned_t<Integer>>(bits >> 4U >> 4U);
+    }
+}
+
+} // namespace undo_detail
 
 // Appends to a string. Each call throws only `bad_alloc`.
 class SavedWriter {
@@ -26,24 +74,16 @@ public:
 
     void number(std::uint64_t value)
     {
-        std::array<char, 10> encoded{};
-        std::size_t size = 0;
-        for (; value >= 0x80; value >>= 7U) {
-            encoded[size++] = static_cast<char>((value & 0x7FU) | 0x80U);
-        }
-        encoded[size++] = static_cast<char>(value);
-        out->append(encoded.data(), size);
+        std::array<char, undo_detail::longestNumber> encoded{};
+        out->append(
+            encoded.data(), static_cast<std::size_t>(undo_detail::putNumber(encoded.data(), value) - encoded.data()));
     }
 
     template <std::integral Integer>
     void littleEndian(Integer value)
     {
-        auto bits = static_cast<std::make_unsigned_t<Integer>>(value);
         std::array<char, sizeof(Integer)> encoded{};
-        for (char& byte : encoded) {
-            byte = static_cast<char>(bits & 0xFFU);
-            bits = static_cast<std::make_unsigned_t<Integer>>(bits >> 4U >> 4U); // never a shift by the width
-        }
+        undo_detail::putLittleEndian(encoded.data(), value);
         out->append(encoded.data(), encoded.size());
     }
 
@@ -61,7 +101,7 @@ private:
 
 // Reads what a `SavedWriter` wrote, never outside `bytes`. Every read that
 // finds something other than what it reads throws
-// `UndoFrontEnd::SavedHistoryError` saying what and at which byte.
+// `SavedHistoryError` saying what and at which byte.
 class SavedReader {
 public:
     // `start`: the offset of `bytes` in the whole file, for the messages.
@@ -90,13 +130,7 @@ public:
     template <std::integral Integer>
     Integer littleEndian()
     {
-        const std::string_view encoded = take(sizeof(Integer), "an integer cut short");
-        std::make_unsigned_t<Integer> bits = 0;
-        for (std::size_t i = sizeof(Integer); i > 0; --i) {
-            bits = static_cast<std::make_unsigned_t<Integer>>(bits << 4U << 4U);
-            bits = static_cast<std::make_unsigned_t<Integer>>(bits | static_cast<unsigned char>(encoded[i - 1]));
-        }
-        return static_cast<Integer>(bits);
+        return undo_detail::fromLittleEndian<Integer>(take(sizeof(Integer), "an integer cut short").data());
     }
 
     std::string_view bytes()
@@ -146,8 +180,8 @@ public:
     [[nodiscard]] std::size_t offset() const noexcept { return at; }
     [[nodiscard]] std::string_view left() const noexcept { return rest; }
 
-    // Throws `UndoFrontEnd::SavedHistoryError`: "`what` at byte N".
-    [[noreturn]] void fail(std::string_view what) const { throw UndoFrontEnd::SavedHistoryError(what, at); }
+    // Throws `SavedHistoryError`: "`what` at byte N".
+    [[noreturn]] void fail(std::string_view what) const { throw SavedHistoryError(what, at); }
 
 private:
     std::string_view take(std::size_t size, std::string_view cutShort)

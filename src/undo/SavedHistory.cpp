@@ -25,25 +25,6 @@ constexpr std::size_t checksumSize = 4;
 constexpr std::uint64_t sameLabel = 0;
 constexpr std::uint64_t newLabel = 1;
 
-std::size_t numberSize(std::uint64_t value) noexcept
-{
-    std::size_t size = 1;
-    for (; value >= 0x80; value >>= 7U) {
-        ++size;
-    }
-    return size;
-}
-
-// Writes `value` at `at` as a SavedWriter number; returns the byte after it.
-char* putNumber(char* at, std::uint64_t value) noexcept
-{
-    for (; value >= 0x80; value >>= 7U) {
-        *at++ = static_cast<char>((value & 0x7FU) | 0x80U);
-    }
-    *at++ = static_cast<char>(value);
-    return at;
-}
-
 // Each undoer's index among those given to `save`, the first where it is
 // there twice: an open-addressed table of the pointers, at most half full,
 // so that the entries of undoers that take turns are each found in O(1).
@@ -95,21 +76,14 @@ private:
 // The bytes of the labels of `side`'s live groups.
 std::size_t labelBytes(const undo_detail::HistorySide& side) noexcept
 {
-    std::size_t bytes = 0;
-    for (std::size_t g = side.deadGroups; g < side.groups.size(); ++g) {
-        bytes += side.groups[g].label.view().size();
-    }
-    return bytes;
+    const std::span<const undo_detail::Group> records = side.groupRecords();
+    return std::accumulate(
+        records.begin(), records.end(), std::size_t{0}, [](std::size_t bytes, const undo_detail::Group& group) {
+            return bytes + group.label.view().size();
+        });
 }
 
 } // namespace
-
-UndoFrontEnd::SavedHistoryError::SavedHistoryError(std::string_view what, std::size_t byte)
-    : std::runtime_error(std::string(what) + " at byte " + std::to_string(byte)), at(byte)
-{
-}
-
-UndoFrontEnd::SavedHistoryError::~SavedHistoryError() = default;
 
 std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view document) const
 {
@@ -138,9 +112,9 @@ std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view do
         }
     }
     // The most every part can take, so that the entries are written in place.
-    constexpr std::size_t number = 10; // the longest number
+    constexpr std::size_t number = undo_detail::longestNumber;
     constexpr std::size_t groupRecord = 3 * number + 1;
-    const std::size_t widest = numberSize(given.size());
+    const std::size_t widest = undo_detail::numberSize(given.size());
     const std::size_t labels = labelBytes(undoList) + labelBytes(redoList);
     const std::size_t most = magic.size() + 3 * number + document.size() + registered.size() * widest + 4 * number +
                              (undoList.size() + redoList.size()) * widest +
@@ -166,13 +140,12 @@ std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view do
         char* at = saved.data() + start;
         // Every undoer is given, as asked above.
         at = std::accumulate(entries.begin(), entries.end(), at, [&index](char* to, const Undo* undoer) {
-            return putNumber(to, index.find(undoer));
+            return undo_detail::putNumber(to, index.find(undoer));
         });
         saved.resize(static_cast<std::size_t>(at - saved.data()));
         out.number(side->liveGroups());
         std::size_t below = side->bottom(); // the end of the group before
-        for (std::size_t g = side->deadGroups; g < side->groups.size(); ++g) {
-            const undo_detail::Group& group = side->groups[g];
+        for (const undo_detail::Group& group : side->groupRecords()) {
             out.number(group.bottom - below);
             out.number(group.size);
             below = group.bottom + group.size;
@@ -210,16 +183,6 @@ struct Loaded {
 std::size_t limitOn(std::uint64_t saved) noexcept
 {
     return static_cast<std::size_t>(std::min<std::uint64_t>(saved, std::numeric_limits<std::size_t>::max()));
-}
-
-// Whether `position` lies between two steps of `side`, not inside a group.
-bool onBoundary(const undo_detail::HistorySide& side, std::size_t position) noexcept
-{
-    const auto above = std::lower_bound(
-        side.groups.begin(), side.groups.end(), position, [](const undo_detail::Group& g, std::size_t p) {
-            return g.bottom < p;
-        });
-    return above == side.groups.begin() || std::prev(above)->bottom + std::prev(above)->size <= position;
 }
 
 class Parser {
@@ -272,8 +235,8 @@ public:
         } else {
             loaded.cleanPosition = static_cast<std::size_t>(mark - 1);
             const bool between = loaded.cleanPosition <= inEffect
-                                     ? onBoundary(loaded.undoSide, loaded.cleanPosition)
-                                     : onBoundary(loaded.redoSide, toRedo - (loaded.cleanPosition - inEffect));
+                                     ? loaded.undoSide.onBoundary(loaded.cleanPosition)
+                                     : loaded.redoSide.onBoundary(toRedo - (loaded.cleanPosition - inEffect));
             if (!between) {
                 SavedReader({}, markAt).fail("a clean mark inside a group");
             }
@@ -327,7 +290,7 @@ private:
     void readSide(undo_detail::HistorySide& side)
     {
         const std::size_t count = in.count();
-        side.entries.reserve(count);
+        side.reserveEntriesExactly(count);
         // Runs of one-byte indices of registered undoers, as most files hold,
         // straight from the bytes; any other index through `readIndex`, which
         // checks it or refuses it where it starts.
@@ -339,17 +302,17 @@ private:
                 if (index >= 0x80U || index >= registered.size() || registered[index] == 0) {
                     break;
                 }
-                side.entries.push_back(undoers[index]);
+                side.pushInRoom(undoers[index]);
             }
             k += taken;
             in = SavedReader(in.left().substr(taken), in.offset() + taken);
             if (k < count) {
-                side.entries.push_back(undoers[readIndex(true)]);
+                side.pushInRoom(undoers[readIndex(true)]);
                 ++k;
             }
         }
         const std::size_t groups = in.count(3); // a gap, a size and a label field each
-        side.groups.reserve(groups);
+        side.reserveGroupsExactly(groups);
         std::size_t below = 0;
         for (std::size_t g = 0; g < groups; ++g) {
             const std::size_t groupAt = in.offset();
@@ -397,7 +360,7 @@ void UndoFrontEnd::load(std::string_view saved, std::span<Undo* const> given, st
     redoList = std::move(loaded.redoSide);
     cleanPosition = loaded.cleanPosition;
     stepLimit = loaded.stepLimit;
-    forgetAnswers();
+    cleanStep = cleanPosition != unreachable ? stepsAtMark() : unreachable;
     mode |= general; // groups and a limit need the general paths
     // As `clear`, which also starts over: the mark changed if `isClean()`
     // did, or if it can no longer be reached.

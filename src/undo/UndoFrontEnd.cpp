@@ -4,221 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <new>
 #include <utility>
 
 #include "undo/ProcessWide.h"
+#include "undo/detail/Inlining.h"
 
 UNDO_PROCESS_WIDE UndoFrontEnd undoFrontEnd;
-
-// UNDO_WHOLE keeps the steps of an undo or a redo in the one frame of the
-// operation, where the compiler would otherwise call each of them; UNDO_APART
-// keeps a function in a frame of its own: a rare step (growing storage) out
-// of its caller's, or a common path out of a larger one that would make it
-// save registers it does not use.
-#if defined(__GNUC__)
-#define UNDO_WHOLE [[gnu::always_inline]] inline
-#define UNDO_APART [[gnu::noinline]]
-#else
-#define UNDO_WHOLE inline
-#define UNDO_APART
-#endif
-
-namespace undo_detail {
-
-SharedLabel::SharedLabel(std::string_view text)
-{
-    if (!text.empty()) {
-        void* block = ::operator new(sizeof(Header) + text.size());
-        header = ::new (block) Header{1, text.size()};
-        std::memcpy(header + 1, text.data(), text.size());
-    }
-}
-
-void SharedLabel::free() noexcept
-{
-    ::operator delete(header);
-}
-
-void HistorySide::discard() noexcept
-{
-    entries.clear();
-    groups.clear();
-    dead = deadGroups = origin = droppedGroups = groupedEntries = groupedForgotten = 0;
-}
-
-void HistorySide::release() noexcept
-{
-    std::vector<Undo*>().swap(entries);
-    std::vector<Group>().swap(groups);
-    discard();
-}
-
-std::pair<std::size_t, std::size_t> HistorySide::topSteps(std::size_t count) const noexcept
-{
-    // A run of ungrouped entries at a time, then the group below it.
-    std::size_t position = end();
-    std::size_t group = groups.size();
-    std::size_t grouped = 0;
-    while (count > 0) {
-        const std::size_t above = group > deadGroups ? groups[group - 1].bottom + groups[group - 1].size : bottom();
-        const std::size_t run = std::min(count, position - above);
-        position -= run;
-        count -= run;
-        if (count == 0 || group == deadGroups) {
-            break;
-        }
-        position = groups[--group].bottom;
-        ++grouped;
-        --count;
-    }
-    return {end() - position, grouped};
-}
-
-void HistorySide::forgetOldestStep() noexcept
-{
-    std::size_t count = 1;
-    if (liveGroups() != 0 && groups[deadGroups].bottom == bottom()) {
-        Group& oldest = groups[deadGroups++];
-        count = oldest.size;
-        groupedEntries -= count;
-        groupedForgotten += count;
-        oldest.label = SharedLabel(); // its memory goes now, the record at the next compaction
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        entries[dead + i]->forgetOldest();
-    }
-    dead += count;
-}
-
-// Whether compact() has anything to drop: asked inline on every step that a
-// full limit forgets, so that the call is made once in many.
-static bool entriesHalfDead(const HistorySide& side) noexcept
-{
-    return side.dead != 0 && side.dead >= side.size();
-}
-
-static bool groupsHalfDead(const HistorySide& side) noexcept
-{
-    return side.deadGroups != 0 && side.deadGroups >= side.liveGroups();
-}
-
-void HistorySide::compact() noexcept
-{
-    if (entriesHalfDead(*this)) {
-        entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(dead));
-        origin += dead;
-        dead = 0;
-    }
-    if (groupsHalfDead(*this)) {
-        groups.erase(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(deadGroups));
-        droppedGroups += deadGroups;
-        deadGroups = 0;
-    }
-}
-
-std::size_t HistorySide::stepsBelow(std::size_t position) const noexcept
-{
-    const auto first = groups.begin() + static_cast<std::ptrdiff_t>(deadGroups);
-    const auto above =
-        std::lower_bound(first, groups.end(), position, [](const Group& g, std::size_t p) { return g.bottom < p; });
-    if (above == first) {
-        return position - bottom();
-    }
-    const auto index = static_cast<std::size_t>(above - groups.begin()) - 1;
-    const Group& below = groups[index];
-    return stepOf(index) + 1 + (position - below.bottom - below.size) - firstStep();
-}
-
-HistorySide::Removal HistorySide::remove(const Undo* undoer, Range between) noexcept
-{
-    Removal removal;
-    // Keeps the entries [low, high) that are not `undoer`'s, from `kept` on,
-    // without a branch per entry; returns how many went.
-    const auto keep = [&](std::size_t low, std::size_t high, std::size_t& kept) {
-        const std::size_t first = kept;
-        Undo** const data = entries.data();
-        std::size_t i = low;
-        for (; high - i >= 4; i += 4) { // four at a time: a quarter of the loop's own work
-            Undo* const one = data[i];
-            Undo* const two = data[i + 1];
-            Undo* const three = data[i + 2];
-            Undo* const four = data[i + 3];
-            data[kept] = one;
-            kept += one != undoer ? 1 : 0;
-            data[kept] = two;
-            kept += two != undoer ? 1 : 0;
-            data[kept] = three;
-            kept += three != undoer ? 1 : 0;
-            data[kept] = four;
-            kept += four != undoer ? 1 : 0;
-        }
-        for (; i != high; ++i) {
-            data[kept] = data[i];
-            kept += data[i] != undoer ? 1 : 0;
-        }
-        return (high - low) - (kept - first);
-    };
-    // Keeps the entries [part.low, part.high) that are not `undoer`'s, from
-    // `kept` on, counting those that went below and within `between`;
-    // returns where the next one goes.
-    const auto sweep = [&](Range part, std::size_t kept) {
-        const auto index = [&](std::size_t position) {
-            return std::clamp(position, origin + part.low, origin + part.high) - origin;
-        };
-        const std::size_t low = index(between.low);
-        const std::size_t high = std::max(low, index(between.high));
-        const std::size_t below = keep(part.low, low, kept);
-        const std::size_t within = keep(low, high, kept);
-        removal.removed += below + within + keep(high, part.high, kept);
-        removal.below += below;
-        removal.within = removal.within || within != 0;
-        return kept;
-    };
-    std::size_t kept = 0; // entries kept so far
-    std::size_t keptGroups = 0;
-    std::size_t groupedKept = 0;
-    std::size_t next = dead; // the first entry not yet swept
-    for (std::size_t g = deadGroups; g < groups.size(); ++g) {
-        const std::size_t start = groups[g].bottom - origin;
-        const std::size_t keptBelow = sweep({next, start}, kept); // the ungrouped entries below the group
-        next = start + groups[g].size;
-        kept = sweep({start, next}, keptBelow);
-        if (kept != keptBelow) {
-            Group& group = groups[keptGroups++];
-            group.label = std::move(groups[g].label);
-            group.bottom = keptBelow;
-            group.size = kept - keptBelow;
-            group.groupedBelow = groupedKept;
-            groupedKept += group.size;
-        }
-    }
-    kept = sweep({next, entries.size()}, kept);
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
-    groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(keptGroups), groups.end());
-    dead = deadGroups = origin = droppedGroups = groupedForgotten = 0;
-    groupedEntries = groupedKept;
-    return removal;
-}
-
-// Makes room for `count` more elements, growing geometrically so that
-// appending stays amortised O(1). The check is inline, the growth is not.
-template <typename Element>
-UNDO_APART void grow(std::vector<Element>& list, std::size_t count)
-{
-    list.reserve(list.size() + std::max(count, list.capacity()));
-}
-
-template <typename Element>
-inline void reserveFor(std::vector<Element>& list, std::size_t count)
-{
-    if (list.capacity() - list.size() < count) [[unlikely]] {
-        grow(list, count);
-    }
-}
-
-} // namespace undo_detail
 
 namespace {
 
@@ -266,7 +57,11 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
 
     static void tell(const UndoFrontEnd& history, std::string_view what) noexcept
     {
-        (history.misuseHandler != nullptr ? history.misuseHandler : defaultMisuseHandler)(what);
+        if (history.misuseHandler) {
+            (*history.misuseHandler)(what);
+        } else {
+            defaultMisuseHandler(what);
+        }
     }
 
     // Reports a misuse and says whether to refuse the call.
@@ -289,40 +84,6 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     static bool refuseReentry(const UndoFrontEnd& history) noexcept
     {
         return refuse(history, (history.mode & busy) != 0, reentry);
-    }
-
-    // The first live group of `side` numbered `number` or more, or
-    // groups.size(): looked for from the one the last look found, then the
-    // one after or before it, as a panel asks for every step in order.
-    UNDO_WHOLE static std::size_t groupFrom(const Side& side, std::size_t number) noexcept
-    {
-        const std::size_t end = side.groups.size();
-        // Every live group below `at` is numbered less; `at` reaches `number`.
-        const auto below = [&](std::size_t at) { return at == side.deadGroups || side.stepOf(at - 1) < number; };
-        const auto reaches = [&](std::size_t at) { return at == end || side.stepOf(at) >= number; };
-        std::size_t at = std::clamp(side.labelHint, side.deadGroups, end);
-        if (!reaches(at)) {
-            at = reaches(at + 1) ? at + 1 : searchGroups(side, number);
-        } else if (!below(at)) {
-            at = below(at - 1) ? at - 1 : searchGroups(side, number);
-        }
-        side.labelHint = at;
-        return at;
-    }
-
-    UNDO_APART static std::size_t searchGroups(const Side& side, std::size_t number) noexcept
-    {
-        std::size_t low = side.deadGroups;
-        std::size_t high = side.groups.size();
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (side.stepOf(middle) < number) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
-        }
-        return low;
     }
 
     static CleanState cleanState(const UndoFrontEnd& history) noexcept
@@ -360,38 +121,23 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     }
 
     // Moves the group on top of `from` to `to`, entry by entry around the
-    // undoers' calls. Its record is built on `to` first, so that all the room
-    // is made before any call. If a call throws, the entries already moved
-    // stay a group of the same label on `to`, the others on `from`. `calm`
-    // is `mode` before and after, as for moveEntries.
+    // undoers' calls, all the room made first. If a call throws, the entries
+    // already moved stay a group of the same label on `to`, the others on
+    // `from`: one step more, which a mark above them counts. `calm` is
+    // `mode` before and after, as for moveEntries.
     template <Direction direction>
     UNDO_WHOLE static void moveGroup(UndoFrontEnd& history, unsigned calm, Side& from, Side& to)
     {
-        Group& group = from.groups.back();
-        const std::size_t size = group.size;
-        undo_detail::reserveFor(to.entries, size);
-        to.addGroup(to.end(), size, std::move(group.label));
-        try {
-            moveEntries<direction>(history, calm, from, to, size);
-        } catch (...) {
-            // What moved lies above the new record: nothing is kept aside
-            // for this path on every step that does not throw.
-            Group& split = to.groups.back();
-            const std::size_t moved = to.end() - split.bottom;
-            group.size -= moved;
-            from.groupedEntries -= moved;
-            to.groupedEntries -= size - moved;
-            if (moved == 0) {
-                group.label = std::move(split.label);
-                to.groups.pop_back();
-            } else {
-                group.label = split.label;
-                split.size = moved;
-            }
-            throw;
-        }
-        from.groupedEntries -= size;
-        from.groups.pop_back();
+        Side::moveTopGroup(
+            from,
+            to,
+            [&](std::size_t count) { moveEntries<direction>(history, calm, from, to, count); },
+            [&history] {
+                // Both parts now lie below the top of the undo side.
+                if (history.cleanPosition != unreachable && history.cleanPosition > history.undoList.end()) {
+                    ++history.cleanStep;
+                }
+            });
     }
 
     // Moves the `count` ungrouped entries on top of `from` to `to`, one
@@ -406,25 +152,17 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         try {
             history.mode = calm | busy;
             for (; count > 0; --count) {
-                Undo* undoer = from.entries.back();
-                to.entries.push_back(undoer); // never grows: room was made
+                Undo* undoer = from.top();
+                to.pushInRoom(undoer);
                 perform<direction>(*undoer);
-                from.entries.pop_back();
+                from.pop();
             }
         } catch (...) {
             history.mode = calm;
-            to.entries.pop_back();
+            to.pop();
             throw;
         }
         history.mode = calm;
-    }
-
-    // The ungrouped entries on top of `side`, above its top group.
-    static std::size_t ungroupedOnTop(const Side& side) noexcept
-    {
-        const std::size_t below = side.liveGroups() != 0 ? side.groups.back().bottom + side.groups.back().size
-                                                         : side.bottom();
-        return side.end() - below;
     }
 
     // Takes `steps` steps from `from` to `to`, room for all of them made
@@ -438,10 +176,9 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         const std::size_t moved = to.size();
         const Changes changes{direction == Direction::undo ? Change::undone : Change::redone};
         const unsigned calm = history.mode;
-        history.forgetAnswers();
         try {
             while (steps > 0) {
-                if (const std::size_t run = std::min(steps, ungroupedOnTop(from)); run != 0) {
+                if (const std::size_t run = std::min(steps, from.ungroupedOnTop()); run != 0) {
                     moveEntries<direction>(history, calm, from, to, run);
                     steps -= run;
                 } else {
@@ -467,19 +204,11 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         // Not busy, no group open, a step to take; then a group or an entry.
         if (history.mode != general || !history.openGroups.empty() || from.size() == 0) {
             refuseStep(history);
-        } else if (groupOnTop(from)) {
+        } else if (from.topGroup() != nullptr) {
             takeGroup<direction>(history, from, to);
         } else {
             takeEntryTelling<direction>(history, from, to);
         }
-    }
-
-    // Whether the top entry of `side`, which has live entries, is a group's:
-    // the last record ends at the top. A dead group ends at or below the
-    // live entries, so the count of dead ones need not be read.
-    static bool groupOnTop(const Side& side) noexcept
-    {
-        return !side.groups.empty() && side.groups.back().bottom + side.groups.back().size == side.end();
     }
 
     // An undo or a redo that misuses the history, or finds no step.
@@ -497,7 +226,6 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         if (history.listener) {
             takeStepsTelling<direction>(history, from, to, 1);
         } else {
-            history.forgetAnswers();
             moveGroup<direction>(history, general, from, to); // as take found it
         }
     }
@@ -513,8 +241,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         const std::size_t here = history.undoList.end();
         const std::size_t there = direction == Direction::undo ? here - 1 : here + 1;
         const bool markPassed = history.cleanPosition == here || history.cleanPosition == there;
-        history.forgetAnswers();
-        history.moveLast(from.entries, to.entries, history.mode, [](Undo& undoer) { perform<direction>(undoer); });
+        history.moveLast(from, to, history.mode, [](Undo& undoer) { perform<direction>(undoer); });
         Changes changes{direction == Direction::undo ? Change::undone : Change::redone};
         report(history, markPassed ? changes.add(Change::cleanChanged) : changes);
     }
@@ -535,8 +262,8 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     UNDO_APART static void jumpSteps(UndoFrontEnd& history, Side& from, Side& to, std::size_t steps)
     {
         const auto [entries, groups] = from.topSteps(steps);
-        undo_detail::reserveFor(to.entries, entries);
-        undo_detail::reserveFor(to.groups, groups);
+        to.reserveEntries(entries);
+        to.reserveGroups(groups);
         takeStepsTelling<direction>(history, from, to, steps);
     }
 
@@ -554,18 +281,17 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
                 changes.add(Change::cleanChanged);
             }
         }
-        side.entries.push_back(undoer);
+        side.push(undoer);
         if (!history.isRegistered(undoer)) {
             history.registerLast(undoer);
         }
         history.clearEveryRedo();
-        if (!history.redoList.entries.empty()) {
+        if (history.redoList.size() != 0) {
             history.redoList.discard();
             if (history.cleanPosition >= side.end()) { // the mark lay among them
-                history.cleanPosition = unreachable;
+                history.loseMark();
             }
         }
-        history.forgetAnswers();
         if (!history.openGroups.empty()) {
             history.pending.add(Change::added);
             if constexpr (telling) {
@@ -589,19 +315,23 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
         if (history.stepLimit == 0 || side.steps() <= history.stepLimit) {
             return {};
         }
+        const std::size_t excess = side.steps() - history.stepLimit;
         const unsigned calm = history.mode;
         history.mode = calm | busy;
-        for (std::size_t excess = side.steps() - history.stepLimit; excess > 0; --excess) {
+        for (std::size_t left = excess; left > 0; --left) {
             side.forgetOldestStep();
         }
         history.mode = calm;
-        if (undo_detail::entriesHalfDead(side) || undo_detail::groupsHalfDead(side)) {
+        if (side.halfDead()) {
             side.compact();
         }
-        if (history.cleanPosition != unreachable && history.cleanPosition < side.bottom()) {
-            history.cleanPosition = unreachable;
+        if (history.cleanPosition != unreachable) {
+            if (history.cleanPosition < side.bottom()) {
+                history.loseMark();
+            } else {
+                history.cleanStep -= excess; // the steps are numbered from the oldest kept
+            }
         }
-        history.forgetAnswers();
         return {Change::forgotten};
     }
 };
@@ -635,11 +365,11 @@ void UndoFrontEnd::registerLast(Undo* undoer)
 {
     try {
         if (undoers.empty()) {
-            undoList.entries.reserve(firstEntries);
+            undoList.reserveEntriesExactly(firstEntries);
         }
         undoers.push_back(undoer);
     } catch (...) {
-        undoList.entries.pop_back(); // the entry goes again: nothing changed
+        undoList.pop(); // the entry goes again: nothing changed
         throw;
     }
 }
@@ -681,10 +411,10 @@ void UndoFrontEnd::beginGroup(std::string_view label)
     // Everything that can throw comes first; endGroup then needs no memory.
     // A gesture repeated (a drag after a drag) shares its label with the
     // last group's rather than allocating it again.
-    const bool again = !undoList.groups.empty() && undoList.groups.back().label.view() == label;
-    Label made = again ? undoList.groups.back().label : Label(label);
-    undo_detail::reserveFor(undoList.groups, 1);
-    forgetAnswers(); // the room made may have moved the group records remembered
+    const std::span<const undo_detail::Group> records = undoList.groupRecords();
+    const bool again = !records.empty() && records.back().label.view() == label;
+    Label made = again ? records.back().label : Label(label);
+    undoList.reserveGroups(1);
     openGroups.push_back(undoList.end());
     openLabel = std::move(made);
     openClean = isClean();
@@ -708,7 +438,6 @@ void UndoFrontEnd::endGroup() noexcept
     if (const std::size_t size = undoList.end() - bottom; size != 0) {
         // Its actions counted as steps of their own until now.
         undoList.addGroup(bottom, size, std::move(openLabel));
-        forgetAnswers();
         changes.add(General::forgetBeyondLimit(*this));
     }
     openLabel = Label();
@@ -732,7 +461,6 @@ void UndoFrontEnd::cancelGroup()
         }
         clearEveryRedo();
         pending.add(Change::cancelled);
-        forgetAnswers();
         if (stillOpen) {
             General::report(*this, {Change::cancelled, Change::inGroup}, before);
         }
@@ -741,8 +469,8 @@ void UndoFrontEnd::cancelGroup()
     try {
         mode = calm | busy;
         while (undoList.end() > bottom) {
-            undoList.entries.back()->undo();
-            undoList.entries.pop_back();
+            undoList.top()->undo();
+            undoList.pop();
             tookBack = true;
         }
     } catch (...) {
@@ -776,62 +504,20 @@ std::string_view UndoFrontEnd::redoLabel() const noexcept
     return openGroups.empty() && top != nullptr ? top->label.view() : std::string_view();
 }
 
-// Also remembers how far the steps after `step` belong to no group, so that
-// stepLabel answers them inline: up to the next group, the open group's step
-// or the end of the side; and the group there, whose label it then answers
-// inline too.
-std::string_view UndoFrontEnd::findStepLabel(std::size_t step) const noexcept
+std::string_view UndoFrontEnd::stepLabel(std::size_t step) const noexcept
 {
     const std::size_t inEffect = undoSteps();
     const std::size_t total = inEffect + redoSteps();
     if (General::refuse(*this, step >= total, "stepLabel beyond the last step")) {
         return {};
     }
-    std::string_view label;
-    std::size_t runEnd = inEffect;
-    const undo_detail::Group* next = nullptr;
-    bool upward = false;
-    if (step >= inEffect) {
-        // Numbered down the redo side, `total - 1 - step` from its oldest:
-        // the next group is the one below.
-        const std::size_t first = redoList.firstStep();
-        const std::size_t number = first + (total - 1 - step);
-        const std::size_t at = General::groupFrom(redoList, number);
-        if (at != redoList.groups.size() && redoList.stepOf(at) == number) {
-            label = redoList.groups[at].label.view();
-        }
-        if (at > redoList.deadGroups) {
-            runEnd = total - 1 - (redoList.stepOf(at - 1) - first);
-            next = &redoList.groups[at - 1];
-            redoList.labelHint = at - 1; // where the next step in order is looked for
-        } else {
-            runEnd = total;
-        }
-    } else if (step + 1 != inEffect || openActions() == 0) {
-        const std::size_t first = undoList.firstStep();
-        const std::size_t number = first + step;
-        std::size_t at = General::groupFrom(undoList, number);
-        if (at != undoList.groups.size() && undoList.stepOf(at) == number) {
-            label = undoList.groups[at++].label.view();
-        }
-        undoList.labelHint = at; // where the next step in order is looked for
-        if (at != undoList.groups.size()) {
-            runEnd = undoList.stepOf(at) - first;
-            next = &undoList.groups[at];
-            upward = true;
-        } else if (openActions() != 0) {
-            runEnd = inEffect - 1;
-        }
-    } else {
-        label = openLabel.view();
+    if (step + 1 == inEffect && openActions() != 0) {
+        return openLabel.view();
     }
-    if ((mode & general) != 0) {
-        labelNext = step + 1;
-        labelRunEnd = runEnd;
-        labelGroup = next;
-        labelUpward = upward;
-    }
-    return label;
+    // The redo side is numbered from its top down.
+    const Side& side = step < inEffect ? undoList : redoList;
+    const std::size_t at = side.groupAtStep(step < inEffect ? step : total - 1 - step);
+    return at != side.liveGroups() ? side.groupRecords()[at].label.view() : std::string_view();
 }
 
 void UndoFrontEnd::goTo(std::size_t steps)
@@ -856,7 +542,7 @@ void UndoFrontEnd::markClean() noexcept
         return;
     }
     cleanPosition = undoList.end();
-    forgetAnswers();
+    cleanStep = undoList.steps();
     General::report(*this, {Change::cleanChanged});
 }
 
@@ -865,29 +551,20 @@ void UndoFrontEnd::forgetCleanMark() noexcept
     if (General::refuseReentry(*this) || cleanPosition == unreachable) {
         return;
     }
-    cleanPosition = unreachable;
-    forgetAnswers();
+    loseMark();
     if (openGroups.empty()) {
         General::report(*this, {Change::cleanChanged});
     }
 }
 
-// `unreachable` when the mark cannot be reached.
-std::size_t UndoFrontEnd::findCleanSteps() const noexcept
+std::size_t UndoFrontEnd::stepsAtMark() const noexcept
 {
-    std::size_t steps = unreachable;
     if (cleanPosition <= undoList.end()) {
-        steps = undoList.stepsBelow(cleanPosition);
-    } else if (cleanPosition != unreachable) {
-        // Among the steps to redo: those down to the mark are redone first.
-        const std::size_t below = redoList.stepsBelow(redoList.end() - (cleanPosition - undoList.end()));
-        steps = undoList.steps() + redoList.steps() - below;
+        return undoList.stepsBelow(cleanPosition);
     }
-    // Only the general paths move groups, and each forgets the answer.
-    if ((mode & general) != 0) {
-        cleanStepsSeen = steps;
-    }
-    return steps;
+    // Among the steps to redo: those down to the mark are redone first.
+    const std::size_t below = redoList.stepsBelow(redoList.end() - (cleanPosition - undoList.end()));
+    return undoList.steps() + redoList.steps() - below;
 }
 
 void UndoFrontEnd::setUndoLimit(std::size_t steps) noexcept
@@ -929,7 +606,7 @@ void UndoFrontEnd::clear() noexcept
     undoList.release();
     redoList.release();
     cleanPosition = 0;
-    forgetAnswers();
+    cleanStep = 0;
     if (changed) {
         General::report(*this, {Change::cleared}, before);
     }
@@ -965,7 +642,7 @@ void UndoFrontEnd::removeUndoer(Undo* undoer) noexcept
         removed += toRedo.removed;
         cleanPosition = toRedo.within ? unreachable : undoList.end() + above;
     }
-    forgetAnswers();
+    cleanStep = cleanPosition != unreachable ? stepsAtMark() : unreachable;
     if (removed != 0) {
         General::report(*this, {Change::removed}, before);
     }
@@ -980,4 +657,9 @@ void UndoFrontEnd::setListener(Listener newListener)
     if (listener) {
         mode |= general;
     }
+}
+
+void UndoFrontEnd::setMisuseHandler(MisuseHandler handler)
+{
+    misuseHandler = handler ? std::make_unique<MisuseHandler>(std::move(handler)) : nullptr;
 }

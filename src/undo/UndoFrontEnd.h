@@ -4,15 +4,16 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "undo/SavedHistoryError.h"
 #include "undo/Undo.h"
 #include "undo/UndoFrameworkExport.h"
 #include "undo/detail/HistorySide.h"
@@ -68,7 +69,8 @@
 // an undoer, and destroying it calls none. Histories are independent:
 // destroying one with its undoers leaves every other whole. A history can be
 // neither copied nor moved: undoers and models refer to it where it is.
-// Not safe for concurrent use, queries included.
+// Its const members only read: any number of threads may call them at once,
+// as long as no thread calls another member meanwhile.
 class UNDO_FRAMEWORK_EXPORT UndoFrontEnd {
 public:
     // What an operation did, as the listener is told.
@@ -86,8 +88,11 @@ public:
         loaded,       // `load` replaced the whole history
     };
 
-    // Why `load` refused saved bytes; see load.
-    class SavedHistoryError;
+    // Why `load` refused saved bytes (SavedHistoryError.h).
+    using SavedHistoryError = ::SavedHistoryError;
+
+    class StepIterator;
+    class StepRange;
 
     // A set of changes.
     class Changes {
@@ -124,7 +129,7 @@ public:
 
     // Told of every misuse, with a message saying what was misused; see
     // setMisuseHandler.
-    using MisuseHandler = void (*)(std::string_view what);
+    using MisuseHandler = std::function<void(std::string_view what)>;
 
     // Empty and clean, with no limit, no listener and the default misuse
     // handler. Constant (constexpr) wherever std::vector's default constructor
@@ -218,22 +223,15 @@ public:
     [[nodiscard]] std::string_view redoLabel() const noexcept;
 
     // The label of step `step` (see the numbering above): while a group is
-    // open, its label for its actions so far. Valid as undoLabel's is. O(1)
-    // when the step before or after was the last one asked for, as when a
-    // panel lists every step in order (then mostly inline); else
-    // O(log groups).
+    // open, its label for its actions so far. Valid as undoLabel's is.
+    // O(log groups); steps() lists every step in O(1) a step.
     // REQUIRES: step < undoSteps() + redoSteps() (else refused: empty).
-    [[nodiscard]] std::string_view stepLabel(std::size_t step) const noexcept
-    {
-        if (step != labelNext) {
-            return findStepLabel(step);
-        }
-        if (step < labelRunEnd) {
-            labelNext = step + 1;
-            return {};
-        }
-        return labelGroup != nullptr ? nextGroupLabel(step) : findStepLabel(step);
-    }
+    [[nodiscard]] std::string_view stepLabel(std::size_t step) const noexcept;
+
+    // Every step, numbered as above: the label of each, in step order, as a
+    // history panel lists them. A range of the history as it is, valid until
+    // the next operation that changes the history; O(1) a step.
+    [[nodiscard]] StepRange steps() const noexcept;
 
     // Undoes or redoes whole steps until `undoSteps() == steps`; the listener
     // hears once that steps moved. Room for the whole jump is made first, so
@@ -264,15 +262,10 @@ public:
     [[nodiscard]] bool isClean() const noexcept { return cleanPosition == undoList.end(); }
 
     // The steps in effect at the clean mark, for `goTo`; empty when the mark
-    // cannot be reached. "Revert to saved" is `goTo(*cleanSteps())`. O(1)
-    // once asked since the last change; else O(log groups).
+    // cannot be reached. "Revert to saved" is `goTo(*cleanSteps())`. O(1).
     [[nodiscard]] std::optional<std::size_t> cleanSteps() const noexcept
     {
-        std::size_t steps = cleanStepsSeen;
-        if (steps >= unknownSteps) [[unlikely]] {
-            steps = findCleanSteps();
-        }
-        return steps != unreachable ? std::optional<std::size_t>(steps) : std::nullopt;
+        return cleanStep != unreachable ? std::optional<std::size_t>(cleanStep) : std::nullopt;
     }
 
     // Keeps at most `steps` steps in effect (0: no limit, the default); steps
@@ -300,7 +293,7 @@ public:
     // can still be cancelled keeps one record.
     [[nodiscard]] bool canAmend(const Undo* undoer) const noexcept
     {
-        if (undoList.size() == 0 || undoList.entries.back() != undoer || isClean()) {
+        if (undoList.size() == 0 || undoList.top() != undoer || isClean()) {
             return false;
         }
         if (!openGroups.empty()) {
@@ -382,14 +375,16 @@ public:
     void setListener(Listener newListener);
 
     // Sets the function told of every misuse of this history, once, with a
-    // message, before the call is refused or the program ends. Null restores
-    // the default: in a library built with assertions (without NDEBUG) it
-    // writes the message to standard error and ends the program; without
-    // them it writes the message and returns, and the call is refused. A
-    // handler that returns lets the refusal happen; where a misuse cannot be
-    // refused, the program still ends after it. It must not throw and must
-    // not change this history.
-    void setMisuseHandler(MisuseHandler handler) noexcept { misuseHandler = handler; }
+    // message, before the call is refused or the program ends: any callable,
+    // so that it can carry the application's logger. An empty function
+    // restores the default: in a library built with assertions (without
+    // NDEBUG) it writes the message to standard error and ends the program;
+    // without them it writes the message and returns, and the call is
+    // refused. A handler that returns lets the refusal happen; where a misuse
+    // cannot be refused, the program still ends after it. It must not throw,
+    // must not change this history and must not replace itself.
+    // Throws only `bad_alloc`, keeping the handler it had.
+    void setMisuseHandler(MisuseHandler handler);
 
     // Read-only views of the registered undoers and of the two histories,
     // oldest first. Valid until the next operation that changes the history.
@@ -406,8 +401,6 @@ private:
     static constexpr unsigned busy = 2;    // an undoer or the listener is being called
 
     static constexpr std::size_t unreachable = std::numeric_limits<std::size_t>::max();
-    // `cleanStepsSeen` when it must be found again.
-    static constexpr std::size_t unknownSteps = unreachable - 1;
 
     // The out-of-line paths, in the library, and the helpers they share.
     struct General;
@@ -416,8 +409,14 @@ private:
     void registerLast(Undo* undoer);
     void undoGenerally();
     void redoGenerally();
-    [[nodiscard]] std::size_t findCleanSteps() const noexcept;
-    [[nodiscard]] std::string_view findStepLabel(std::size_t step) const noexcept;
+    // The steps in effect at `cleanPosition`, which can be reached.
+    [[nodiscard]] std::size_t stepsAtMark() const noexcept;
+    // The mark can no longer be reached.
+    void loseMark() noexcept
+    {
+        cleanPosition = unreachable;
+        cleanStep = unreachable;
+    }
     // Actions recorded by the open groups so far.
     [[nodiscard]] std::size_t openActions() const noexcept
     {
@@ -427,36 +426,9 @@ private:
     void discardRedo() noexcept
     {
         clearEveryRedo();
-        if (!redoList.entries.empty()) {
+        if (redoList.size() != 0) {
             redoList.discard();
         }
-    }
-    // Every remembered answer is stale once the history changed.
-    void forgetAnswers() noexcept
-    {
-        cleanStepsSeen = unknownSteps;
-        labelRunEnd = 0;
-        labelGroup = nullptr;
-    }
-    // The label of `labelGroup`, step `step`, the next in order after the
-    // last one answered; remembers the run of ungrouped steps after it and
-    // the group that ends the run, the next record of the same side.
-    [[nodiscard]] std::string_view nextGroupLabel(std::size_t step) const noexcept
-    {
-        const undo_detail::Group& group = *labelGroup;
-        labelNext = step + 1;
-        labelRunEnd = step + 1;
-        labelGroup = nullptr;
-        if (labelUpward) {
-            if (&group + 1 != undoList.groups.data() + undoList.groups.size()) {
-                labelGroup = &group + 1;
-                labelRunEnd += labelGroup->bottom - (group.bottom + group.size);
-            }
-        } else if (&group != redoList.groups.data()) {
-            labelGroup = &group - 1; // the redo side is numbered from its top down
-            labelRunEnd += group.bottom - (labelGroup->bottom + labelGroup->size);
-        }
-        return group.label.view();
     }
     // For the paths in other files: reports a misuse and says whether to
     // refuse the call; tells the listener.
@@ -464,9 +436,10 @@ private:
     [[nodiscard]] bool refuseReentry() const noexcept;
     void report(Changes changes) noexcept;
 
-    // Moves the last entry of `from` to `to` around the undoer's call `perform`.
+    // Moves the ungrouped top entry of `from` to `to` around the undoer's
+    // call `perform`.
     template <typename Perform>
-    void moveLast(std::vector<Undo*>& from, std::vector<Undo*>& to, unsigned calm, Perform perform);
+    void moveLast(Side& from, Side& to, unsigned calm, Perform perform);
     [[nodiscard]] bool isRegistered(const Undo* undoer) const noexcept;
     void clearEveryRedo() noexcept;
 
@@ -480,42 +453,141 @@ private:
     Changes pending;
     bool openClean = true;
     bool openReachable = true;
-    // Answers remembered until the next change (see forgetAnswers), only
-    // once the general paths are in use: the clean mark's steps as
-    // `cleanSteps` last found them (`unreachable` for none), or
-    // `unknownSteps`; and the step after the one `stepLabel` last answered,
-    // which with those after it below `labelRunEnd` belongs to no group;
-    // then, unless null, `labelGroup` is step `labelRunEnd`, a group of the
-    // undo side (`labelUpward`) or of the redo side.
-    mutable std::size_t cleanStepsSeen = unknownSteps;
-    mutable std::size_t labelNext = 0;
-    mutable std::size_t labelRunEnd = 0;
-    mutable const undo_detail::Group* labelGroup = nullptr;
-    // The position of the clean mark, or `unreachable`.
+    // The position of the clean mark and the steps in effect there, kept as
+    // the steps are renumbered below it; both `unreachable` when it cannot
+    // be reached.
     std::size_t cleanPosition = 0;
+    std::size_t cleanStep = 0;
     std::size_t stepLimit = 0;
-    // Behind a pointer, so that an empty history stays constant-initialisable.
+    // Behind pointers, so that an empty history stays constant-initialisable.
     std::unique_ptr<Listener> listener;
-    MisuseHandler misuseHandler = nullptr;
+    std::unique_ptr<MisuseHandler> misuseHandler;
     unsigned mode = 0;
-    mutable bool labelUpward = false; // see labelGroup; here, where it takes no room
 };
 
-// Saved bytes that `load` refused: what was wrong, and at which byte.
-class UNDO_FRAMEWORK_EXPORT UndoFrontEnd::SavedHistoryError : public std::runtime_error {
+// A step of `steps()`: its label (`*`) and its number (`step()`); moving on
+// is O(1). Compared by number with another of the same range.
+class UndoFrontEnd::StepIterator {
 public:
-    // The message is "`what` at byte `byte`".
-    SavedHistoryError(std::string_view what, std::size_t byte);
-    SavedHistoryError(const SavedHistoryError&) noexcept = default;
-    SavedHistoryError& operator=(const SavedHistoryError&) noexcept = default;
-    ~SavedHistoryError() override;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using iterator_concept = std::forward_iterator_tag;
 
-    // The offset in the saved bytes where they went wrong.
-    [[nodiscard]] std::size_t byte() const noexcept { return at; }
+    StepIterator() = default;
+
+    [[nodiscard]] std::string_view operator*() const noexcept { return label; }
+    [[nodiscard]] std::size_t step() const noexcept { return number; }
+    StepIterator& operator++() noexcept
+    {
+        ++number;
+        position = next;
+        settle();
+        return *this;
+    }
+    StepIterator operator++(int) noexcept // NOLINT(cert-dcl21-cpp): a copy, as every iterator's
+    {
+        StepIterator was = *this;
+        ++*this;
+        return was;
+    }
+    friend bool operator==(const StepIterator& one, const StepIterator& other) noexcept
+    {
+        return one.number == other.number;
+    }
 
 private:
-    std::size_t at;
+    friend class StepRange;
+    using Group = undo_detail::Group;
+
+    explicit StepIterator(const UndoFrontEnd& of) noexcept
+        : history(&of), position(of.undoList.bottom()), sideEnd(of.undoList.end()),
+          openAt(of.openGroups.empty() ? of.undoList.end() : of.openGroups.front()),
+          group(of.undoList.groupRecords().data()),
+          groupsEnd(of.undoList.groupRecords().data() + of.undoList.groupRecords().size())
+    {
+        settle();
+    }
+
+    // Reads the step that starts at `position`: up the undo side (the open
+    // group's actions one step), then down the redo side from its top.
+    void settle() noexcept
+    {
+        if (!redoing) {
+            if (position != sideEnd) {
+                if (group != groupsEnd && group->bottom == position) {
+                    label = group->label.view();
+                    next = position + group->size;
+                    ++group;
+                } else if (position == openAt) {
+                    label = history->openLabel.view();
+                    next = sideEnd;
+                } else {
+                    label = {};
+                    next = position + 1;
+                }
+                return;
+            }
+            const Side& redoSide = history->redoList;
+            redoing = true;
+            position = redoSide.end();
+            sideEnd = redoSide.bottom();
+            groupsEnd = redoSide.groupRecords().data(); // the lowest record, the last passed
+            group = groupsEnd + redoSide.groupRecords().size();
+        }
+        if (position == sideEnd) {
+            return; // past the last step
+        }
+        if (group != groupsEnd && group[-1].bottom + group[-1].size == position) {
+            --group;
+            label = group->label.view();
+            next = group->bottom;
+        } else {
+            label = {};
+            next = position - 1;
+        }
+    }
+
+    const UndoFrontEnd* history = nullptr;
+    std::size_t number = 0;
+    // Where this step starts (its lowest entry's position going up the undo
+    // side, past its top one going down the redo side), where the next one
+    // does, and where the side's steps end; where the open group starts.
+    std::size_t position = 0;
+    std::size_t next = 0;
+    std::size_t sideEnd = 0;
+    std::size_t openAt = 0;
+    // Up the undo side, the first record at or above `position`; down the
+    // redo side, past the last one at or below it. `groupsEnd` is where they
+    // end on the way.
+    const Group* group = nullptr;
+    const Group* groupsEnd = nullptr;
+    std::string_view label;
+    bool redoing = false;
 };
+
+// Every step of a history in step order; see `steps()`.
+class UndoFrontEnd::StepRange {
+public:
+    [[nodiscard]] StepIterator begin() const noexcept { return StepIterator(*history); }
+    [[nodiscard]] StepIterator end() const noexcept
+    {
+        StepIterator past;
+        past.number = size();
+        return past;
+    }
+    [[nodiscard]] std::size_t size() const noexcept { return history->undoSteps() + history->redoSteps(); }
+    [[nodiscard]] bool empty() const noexcept { return size() == 0; }
+
+private:
+    friend class UndoFrontEnd;
+    explicit StepRange(const UndoFrontEnd& of) noexcept : history(&of) {}
+    const UndoFrontEnd* history;
+};
+
+inline UndoFrontEnd::StepRange UndoFrontEnd::steps() const noexcept
+{
+    return StepRange(*this);
+}
 
 // The program's one history. It is ready before any dynamic initialisation,
 // so a static initialiser in any file may use it; no static destructor may,
@@ -530,14 +602,14 @@ inline void UndoFrontEnd::addUndo(Undo* undoer)
         addGenerally(undoer);
         return;
     }
-    undoList.entries.push_back(undoer); // the one allocation, before anything changed
+    undoList.push(undoer); // the one allocation, before anything changed
     if (!isRegistered(undoer)) [[unlikely]] {
         registerLast(undoer);
     }
     clearEveryRedo();
-    redoList.entries.clear();
-    if (cleanPosition >= undoList.entries.size()) {
-        cleanPosition = unreachable; // the mark was among the steps to redo
+    redoList.clearUngrouped();
+    if (cleanPosition >= undoList.endUnforgotten()) {
+        loseMark(); // it was among the steps to redo
     }
 }
 
@@ -561,10 +633,9 @@ inline void UndoFrontEnd::amendLast(Undo* undoer) noexcept
         const bool lost = cleanPosition != unreachable && cleanPosition > undoList.end();
         discardRedo();
         if (lost) {
-            cleanPosition = unreachable;
+            loseMark();
             changes.add(Change::cleanChanged);
         }
-        forgetAnswers();
     }
     if (listener) {
         mode |= busy;
@@ -577,8 +648,8 @@ inline void UndoFrontEnd::undo()
 {
     if (mode != 0) [[unlikely]] {
         undoGenerally();
-    } else if (!undoList.entries.empty()) {
-        moveLast(undoList.entries, redoList.entries, 0, [](Undo& undoer) { undoer.undo(); });
+    } else if (undoList.size() != 0) {
+        moveLast(undoList, redoList, 0, [](Undo& undoer) { undoer.undo(); });
     }
 }
 
@@ -586,8 +657,8 @@ inline void UndoFrontEnd::redo()
 {
     if (mode != 0) [[unlikely]] {
         redoGenerally();
-    } else if (!redoList.entries.empty()) {
-        moveLast(redoList.entries, undoList.entries, 0, [](Undo& undoer) { undoer.redo(); });
+    } else if (redoList.size() != 0) {
+        moveLast(redoList, undoList, 0, [](Undo& undoer) { undoer.redo(); });
     }
 }
 
@@ -596,20 +667,20 @@ inline void UndoFrontEnd::redo()
 // `calm` before and after, `busy` added during the call: plain stores, where
 // `calm` is known.
 template <typename Perform>
-inline void UndoFrontEnd::moveLast(std::vector<Undo*>& from, std::vector<Undo*>& to, unsigned calm, Perform perform)
+inline void UndoFrontEnd::moveLast(Side& from, Side& to, unsigned calm, Perform perform)
 {
-    Undo* undoer = from.back();
-    to.push_back(undoer);
+    Undo* undoer = from.top();
+    to.push(undoer);
     mode = calm | busy;
     try {
         perform(*undoer);
     } catch (...) {
         mode = calm;
-        to.pop_back();
+        to.pop();
         throw;
     }
     mode = calm;
-    from.pop_back();
+    from.pop();
 }
 
 // Newest first: the undoer of an action is most often the one registered last.

@@ -88,7 +88,7 @@ public:
 
     // Replaces both record stacks with those that `save` wrote, read from
     // `in`: `read(SavedReader&)` returns one record read from its own string,
-    // which it must read to the end. Throws `UndoFrontEnd::SavedHistoryError`
+    // which it must read to the end. Throws `SavedHistoryError`
     // when the bytes are not such records, and what `read` throws; the
     // records are then as they were, and `in` is left at an unspecified byte.
     template <typename Read>

@@ -385,9 +385,7 @@ std::optional<std::string> difference(
                (!model.groupOpen() && history.cleanSteps() != model.cleanSteps())) {
         what << "the clean mark differs: clean " << history.isClean() << ", at " << history.cleanSteps().value_or(999);
     } else {
-        // In order from the middle, so that the listing after the next
-        // operation starts where this one stopped: a remembered position
-        // that the operation should have forgotten then shows.
+        // Each step by number, from the middle round, then all in order.
         const std::size_t steps = model.undoSteps() + model.redoSteps();
         for (std::size_t i = 0; i < steps; ++i) {
             const std::size_t step = (steps / 2 + i) % steps;
@@ -396,6 +394,18 @@ std::optional<std::string> difference(
                      << model.stepLabel(step) << "\"";
                 break;
             }
+        }
+        // The same labels again, listed in order through the range.
+        std::size_t step = 0;
+        for (const std::string_view listed : history.steps()) {
+            if (step >= steps || listed != model.stepLabel(step)) {
+                what << "steps() lists step " << step << " as \"" << listed << "\"";
+                break;
+            }
+            ++step;
+        }
+        if (what.str().empty() && step != steps) {
+            what << "steps() lists " << step << " steps, expected " << steps;
         }
     }
     return what.str().empty() ? std::nullopt : std::optional(what.str());

@@ -242,11 +242,21 @@ TEST_F(HistoryStepsTest, StepsAreListedOldestFirstThroughThoseToRedo)
         SCOPED_TRACE(listed.script);
         startOver();
         run(listed.script);
+        // Step by step, and through the range of every step, which must agree.
         std::string labels;
+        std::string listedByRange;
         for (std::size_t step = 0; step < history.undoSteps() + history.redoSteps(); ++step) {
             const std::string_view label = history.stepLabel(step);
             labels += (label.empty() ? std::string(".") : std::string(label)) + " ";
         }
+        const UndoFrontEnd::StepRange steps = history.steps();
+        std::size_t number = 0;
+        for (auto it = steps.begin(); it != steps.end(); ++it, ++number) {
+            EXPECT_EQ(it.step(), number);
+            listedByRange += ((*it).empty() ? std::string(".") : std::string(*it)) + " ";
+        }
+        EXPECT_EQ(listedByRange, labels);
+        EXPECT_EQ(steps.size(), history.undoSteps() + history.redoSteps());
         const std::optional<std::size_t> clean = history.cleanSteps();
         labels += "@" + (clean ? std::to_string(*clean) : std::string("-"));
         EXPECT_EQ(labels, listed.labels);
@@ -412,6 +422,33 @@ TEST_F(HistoryStepsTest, ThrowingUndoerLeavesTheHistoryInStep)
     EXPECT_EQ(history.stepLabel(0), "g");
     EXPECT_EQ(history.stepLabel(1), "g");
     expectInStep();
+}
+
+// A split group is one step more: a mark above it counts it, one below not,
+// and "revert to saved" still reaches the mark.
+TEST_F(HistoryStepsTest, AMarkAboveASplitGroupCountsTheStepMore)
+{
+    const struct {
+        const char* script;
+        const char* operation;
+        std::size_t cleanSteps;
+    } cases[] = {
+        {"(g A B A ) M", "U", 2},
+        {"(g A B A ) M U", "R", 2},
+        {"M (g A B A )", "U", 0},
+        {"C M (g A B A ) U", "R", 1},
+    };
+    for (const auto& failing : cases) {
+        SCOPED_TRACE(testing::Message() << failing.script << ", then " << failing.operation);
+        startOver();
+        run(failing.script);
+        b.failNext = true;
+        EXPECT_THROW(run(failing.operation), std::runtime_error);
+        EXPECT_EQ(history.cleanSteps(), failing.cleanSteps);
+        run("S");
+        EXPECT_TRUE(history.isClean());
+        expectInStep();
+    }
 }
 
 struct AllocationCase {

@@ -27,16 +27,6 @@ constexpr bool assertions = false;
 constexpr bool assertions = true;
 #endif
 
-// What the recording handler was told, one line each; it also writes each
-// line to standard error, for the death tests.
-std::string told;
-
-void recordMisuse(std::string_view what)
-{
-    told += std::string(what) + '\n';
-    static_cast<void>(std::fprintf(stderr, "told: %.*s\n", static_cast<int>(what.size()), what.data()));
-}
-
 struct Misuse {
     const char* what;
     std::function<void(HistoryScriptTest&)> call;
@@ -120,8 +110,19 @@ const Misuse misuses[] = {
 
 class MisuseTest : public HistoryScriptTest, public ::testing::WithParamInterface<Misuse> {
 protected:
-    // One step in effect and one to redo, so that a change would show.
-    void SetUp() override { run("A B U"); }
+    // One step in effect and one to redo, so that a change would show. The
+    // handler records into this test, as an application's into its logger:
+    // one line each, also written to standard error for the death tests.
+    void SetUp() override
+    {
+        run("A B U");
+        history.setMisuseHandler([this](std::string_view what) {
+            told += std::string(what) + '\n';
+            static_cast<void>(std::fprintf(stderr, "told: %.*s\n", static_cast<int>(what.size()), what.data()));
+        });
+    }
+
+    std::string told;
 };
 
 // The history's state and its registered undoers, before a misuse.
@@ -150,8 +151,6 @@ void expectRefused(HistoryScriptTest& t, const Misuse& misuse, const Before& bef
 TEST_P(MisuseTest, IsToldToTheHandlerOnceThenRefused)
 {
     const Misuse& misuse = GetParam();
-    history.setMisuseHandler(recordMisuse);
-    told.clear();
     if (!misuse.refusable) {
         testing::FLAGS_gtest_death_test_style = "threadsafe";
         EXPECT_DEATH(misuse.call(*this), std::string("told: .*") + misuse.message);
@@ -166,6 +165,7 @@ TEST_P(MisuseTest, IsToldToTheHandlerOnceThenRefused)
 
 TEST_P(MisuseTest, DefaultHandlerStopsOnlyWithAssertions)
 {
+    history.setMisuseHandler({}); // an empty function restores it
     const Misuse& misuse = GetParam();
     if (assertions || !misuse.refusable) {
         testing::FLAGS_gtest_death_test_style = "threadsafe";
