@@ -143,6 +143,9 @@ public:
     // numbered from its top down.
     [[nodiscard]] std::string_view stepLabel(std::size_t step) const
     {
+        if (openAt != none && step == openAt) {
+            return *openLabel; // the open group's action so far
+        }
         const bool undone = step >= undoable.size();
         const std::vector<Group>& side = undone ? redoGroups : groups;
         const std::size_t at = undone ? undoable.size() + redoable.size() - 1 - step : step;
@@ -176,6 +179,8 @@ public:
             if (step < done) {
                 if (group < floor->groups.size() && floor->groups[group].bottom == step) {
                     label = *floor->groups[group++].label;
+                } else if (step == floor->openAt) {
+                    label = *floor->openLabel;
                 }
             } else if (step < done + floor->redoable.size() && group != 0 &&
                        floor->redoGroups[group - 1].bottom == done + floor->redoable.size() - 1 - step) {
@@ -208,12 +213,35 @@ public:
         return clean == none ? std::nullopt : std::optional<std::size_t>(clean);
     }
 
+    // One pass a side that moves the kept entries down and their group
+    // records with them; the mark keeps its place among the entries kept,
+    // unless one between it and here went.
     UNDO_APART void removeUndoer(Undo* undoer)
     {
-        undoable.erase(std::remove(undoable.begin(), undoable.end(), undoer), undoable.end());
-        redoable.erase(std::remove(redoable.begin(), redoable.end(), undoer), redoable.end());
-        undoers.erase(std::remove(undoers.begin(), undoers.end(), undoer), undoers.end());
-        tell(mark(), Change::removed, false);
+        refuseReentry();
+        const auto registered = std::find(undoers.begin(), undoers.end(), undoer);
+        if (openAt != none || registered == undoers.end()) {
+            return;
+        }
+        undoers.erase(registered);
+        const Mark before = mark();
+        const std::size_t top = undoable.size();
+        if (clean == none) {
+            keepOthers(undoer, undoable, groups, 0);
+            keepOthers(undoer, redoable, redoGroups, 0);
+        } else if (clean <= top) {
+            const auto [below, between] = keepOthers(undoer, undoable, groups, clean);
+            keepOthers(undoer, redoable, redoGroups, 0);
+            clean = between ? none : clean - below;
+        } else {
+            // Numbered on from the top of the undo side, the redo side's
+            // entries from its top down: those above the mark lie below `low`.
+            const std::size_t low = redoable.size() - (clean - top);
+            const std::size_t went = keepOthers(undoer, undoable, groups, top).first;
+            const bool between = keepOthers(undoer, redoable, redoGroups, low).second;
+            clean = between ? none : clean - went;
+        }
+        tell(before, Change::removed, false);
     }
 
 private:
@@ -228,6 +256,35 @@ private:
         bool clean;
         bool reachable;
     };
+
+    // Keeps the entries of `list` that are not `undoer`'s, and the records
+    // of their groups; says how many went below `low`, and whether one at
+    // or above it did.
+    static std::pair<std::size_t, bool> keepOthers(
+        const Undo* undoer, std::vector<Undo*>& list, std::vector<Group>& records, std::size_t low)
+    {
+        std::size_t kept = 0;
+        std::size_t keptRecords = 0;
+        std::size_t record = 0;
+        std::size_t below = 0;
+        bool above = false;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const bool stays = list[i] != undoer;
+            if (record < records.size() && records[record].bottom == i) {
+                if (stays) {
+                    records[keptRecords++] = Group{kept, 1, std::move(records[record].label)};
+                }
+                ++record;
+            }
+            list[kept] = list[i];
+            kept += stays ? 1 : 0;
+            below += !stays && i < low ? 1 : 0;
+            above = above || (!stays && i >= low);
+        }
+        list.resize(kept);
+        records.resize(keptRecords);
+        return {below, above};
+    }
 
     static void reserveFor(std::vector<Undo*>& list, std::size_t count)
     {

@@ -49,19 +49,20 @@ TEST_F(ConcurrentQueriesTest, EveryConstMemberCanBeCalledFromSeveralThreadsAtOnc
     constexpr std::size_t threads = 4;
     constexpr int rounds = 200;
     std::vector<std::string> seen(threads);
-    {
-        std::vector<std::jthread> running;
-        for (std::size_t t = 0; t < threads; ++t) {
-            running.emplace_back([&, t] {
-                for (int round = 0; round < rounds; ++round) {
-                    std::string answer = everyAnswer(history, undoers);
-                    if (answer != expected) {
-                        seen[t] = std::move(answer);
-                        return;
-                    }
+    std::vector<std::thread> running;
+    for (std::size_t t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
+            for (int round = 0; round < rounds; ++round) {
+                std::string answer = everyAnswer(history, undoers);
+                if (answer != expected) {
+                    seen[t] = std::move(answer);
+                    return;
                 }
-            });
-        }
+            }
+        });
+    }
+    for (std::thread& thread : running) {
+        thread.join();
     }
     for (const std::string& answer : seen) {
         EXPECT_EQ(answer, "");

@@ -84,22 +84,6 @@ std::pair<std::size_t, std::size_t> HistorySide::topSteps(std::size_t count) con
     return {end() - position, grouped};
 }
 
-void HistorySide::forgetOldestStep() noexcept
-{
-    std::size_t count = 1;
-    if (liveGroups() != 0 && groups[deadGroups].bottom == bottom()) {
-        Group& oldest = groups[deadGroups++];
-        count = oldest.size;
-        groupedEntries -= count;
-        groupedForgotten += count;
-        oldest.label = SharedLabel(); // its memory goes now, the record at the next compaction
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        entries[dead + i]->forgetOldest();
-    }
-    dead += count;
-}
-
 void HistorySide::compact() noexcept
 {
     if (dead != 0 && dead >= size()) {

@@ -236,9 +236,23 @@ public:
     // Empties the side and gives its storage back.
     void release() noexcept;
     // Marks the oldest live step dead, calling `forgetOldest` on each of its
-    // undoers, oldest first.
+    // undoers, oldest first. Inline: a full limit does it on every step.
     // REQUIRES: size() != 0
-    void forgetOldestStep() noexcept;
+    void forgetOldestStep() noexcept
+    {
+        std::size_t count = 1;
+        if (liveGroups() != 0 && groups[deadGroups].bottom == bottom()) {
+            Group& oldest = groups[deadGroups++];
+            count = oldest.size;
+            groupedEntries -= count;
+            groupedForgotten += count;
+            oldest.label = SharedLabel(); // its memory goes now, the record at the next compaction
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            entries[dead + i]->forgetOldest();
+        }
+        dead += count;
+    }
     // Whether compact() has anything to drop: asked inline on every step that
     // a full limit forgets, so that the call is made once in many.
     [[nodiscard]] bool halfDead() const noexcept
