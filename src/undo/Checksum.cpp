@@ -7,6 +7,11 @@
 
 #include "undo/SavedBytes.h"
 
+#if defined(__aarch64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
+
 namespace undo_detail {
 
 namespace {
@@ -60,6 +65,43 @@ bool hasInstruction() noexcept
 {
     __builtin_cpu_init(); // a static initialiser may save before the library's own have run
     return static_cast<bool>(__builtin_cpu_supports("sse4.2")); // an int to GCC, a bool to Clang
+}
+
+#elif defined(__aarch64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+#define UNDO_CHECKSUM_INSTRUCTION 1
+
+// Eight bytes an instruction (ARMv8's CRC32CX), each word read as the little
+// endian number the checksum takes, whatever the processor's order. The two
+// compilers name the instructions and the extension differently.
+#if defined(__clang__)
+[[gnu::target("crc")]] std::uint32_t checksumByInstruction(std::string_view bytes) noexcept
+#else
+[[gnu::target("+crc")]] std::uint32_t checksumByInstruction(std::string_view bytes) noexcept
+#endif
+{
+    std::uint32_t crc = 0xFFFFFFFFU;
+    const char* next = bytes.data();
+    std::size_t left = bytes.size();
+    for (; left >= 8; left -= 8, next += 8) {
+#if defined(__clang__)
+        crc = __builtin_arm_crc32cd(crc, fromLittleEndian<std::uint64_t>(next));
+#else
+        crc = __builtin_aarch64_crc32cx(crc, fromLittleEndian<std::uint64_t>(next));
+#endif
+    }
+    for (; left > 0; --left, ++next) {
+#if defined(__clang__)
+        crc = __builtin_arm_crc32cb(crc, static_cast<unsigned char>(*next));
+#else
+        crc = __builtin_aarch64_crc32cb(crc, static_cast<unsigned char>(*next));
+#endif
+    }
+    return ~crc;
+}
+
+bool hasInstruction() noexcept
+{
+    return (getauxval(AT_HWCAP) & HWCAP_CRC32) != 0;
 }
 #endif
 

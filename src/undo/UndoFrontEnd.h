@@ -648,7 +648,7 @@ inline void UndoFrontEnd::undo()
 {
     if (mode != 0) [[unlikely]] {
         undoGenerally();
-    } else if (undoList.size() != 0) {
+    } else if (!undoList.emptyUnforgotten()) {
         moveLast(undoList, redoList, 0, [](Undo& undoer) { undoer.undo(); });
     }
 }
@@ -657,7 +657,7 @@ inline void UndoFrontEnd::redo()
 {
     if (mode != 0) [[unlikely]] {
         redoGenerally();
-    } else if (redoList.size() != 0) {
+    } else if (!redoList.emptyUnforgotten()) {
         moveLast(redoList, undoList, 0, [](Undo& undoer) { undoer.redo(); });
     }
 }

@@ -130,9 +130,11 @@ public:
     // The positions of the oldest live entry and past the newest.
     [[nodiscard]] std::size_t bottom() const noexcept { return origin + dead; }
     [[nodiscard]] std::size_t end() const noexcept { return origin + entries.size(); }
-    // end() of a side that has forgotten nothing since it was last emptied,
-    // as the inline paths' sides are: its positions start at its storage's.
+    // end() and size() == 0 of a side that has forgotten nothing since it
+    // was last emptied, as the inline paths' sides are: its positions start
+    // at its storage's, which holds no dead entry.
     [[nodiscard]] std::size_t endUnforgotten() const noexcept { return entries.size(); }
+    [[nodiscard]] bool emptyUnforgotten() const noexcept { return entries.empty(); }
     // REQUIRES: size() != 0
     [[nodiscard]] Undo* top() const noexcept { return entries.back(); }
 
