@@ -263,10 +263,18 @@ private:
     static std::pair<std::size_t, bool> keepOthers(
         const Undo* undoer, std::vector<Undo*>& list, std::vector<Group>& records, std::size_t low)
     {
+        const auto lowest = list.begin() + static_cast<std::ptrdiff_t>(std::min(low, list.size()));
+        const auto below = static_cast<std::size_t>(std::count(list.begin(), lowest, undoer));
+        if (records.empty()) {
+            // std::remove's shape: what most removals meet.
+            const auto end = std::remove(list.begin(), list.end(), undoer);
+            const auto went = static_cast<std::size_t>(list.end() - end);
+            list.erase(end, list.end());
+            return {below, went != below};
+        }
         std::size_t kept = 0;
         std::size_t keptRecords = 0;
         std::size_t record = 0;
-        std::size_t below = 0;
         bool above = false;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const bool stays = list[i] != undoer;
@@ -278,7 +286,6 @@ private:
             }
             list[kept] = list[i];
             kept += stays ? 1 : 0;
-            below += !stays && i < low ? 1 : 0;
             above = above || (!stays && i >= low);
         }
         list.resize(kept);
