@@ -138,9 +138,20 @@ std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view do
         const std::size_t start = saved.size();
         saved.resize(start + entries.size() * widest);
         char* at = saved.data() + start;
-        // Every undoer is given, as asked above.
-        at = std::accumulate(entries.begin(), entries.end(), at, [&index](char* to, const Undo* undoer) {
-            return undo_detail::putNumber(to, index.find(undoer));
+        // Every undoer is given, as asked above. The last two undoers found
+        // are kept, as entries most often take turns between a few: their
+        // index is chosen without a branch on which, and only an undoer that
+        // is neither is looked up.
+        std::array<const Undo*, 2> recent{nullptr, nullptr};
+        std::array<std::size_t, 2> recentIndex{0, 0};
+        at = std::accumulate(entries.begin(), entries.end(), at, [&](char* to, const Undo* undoer) {
+            std::size_t found = undoer == recent[0] ? recentIndex[0] : recentIndex[1];
+            if (undoer != recent[0] && undoer != recent[1]) [[unlikely]] {
+                found = index.find(undoer);
+                recent = {undoer, recent[0]};
+                recentIndex = {found, recentIndex[0]};
+            }
+            return undo_detail::putNumber(to, found);
         });
         saved.resize(static_cast<std::size_t>(at - saved.data()));
         out.number(side->liveGroups());
