@@ -135,14 +135,12 @@ void goTo(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
 }
 
-// Every step's label listed in order, as a history panel does, over N steps,
-// a third of them labelled groups, half of them waiting to be redone: per
-// step.
+// A panel's history of `steps` steps, a third of them labelled groups, half
+// of them waiting to be redone.
 template <typename History>
-void stepLabels(benchmark::State& state)
+void fillPanel(History& history, std::size_t steps)
 {
-    alignas(line) History history;
-    for (std::size_t i = 0; i < count(state); ++i) {
+    for (std::size_t i = 0; i < steps; ++i) {
         if (i % 3 == 0) {
             history.beginGroup("Move shape");
             history.addUndo(&first);
@@ -151,7 +149,16 @@ void stepLabels(benchmark::State& state)
             history.addUndo(i % 2 == 0 ? &first : &second);
         }
     }
-    history.goTo(count(state) / 2);
+    history.goTo(steps / 2);
+}
+
+// Every step's label listed in order, as a history panel does, over the
+// panel's N steps: per step.
+template <typename History>
+void stepLabels(benchmark::State& state)
+{
+    alignas(line) History history;
+    fillPanel(history, count(state));
     for (auto _ : state) {
         const auto steps = history.steps();
         benchmark::DoNotOptimize(std::accumulate(
@@ -163,21 +170,12 @@ void stepLabels(benchmark::State& state)
 }
 
 // The label of a step in no order, as a panel asks for the row under the
-// pointer, in the history of stepLabels: per call.
+// pointer, over the panel's N steps: per call.
 template <typename History>
 void stepLabelAt(benchmark::State& state)
 {
     alignas(line) History history;
-    for (std::size_t i = 0; i < count(state); ++i) {
-        if (i % 3 == 0) {
-            history.beginGroup("Move shape");
-            history.addUndo(&first);
-            history.endGroup();
-        } else {
-            history.addUndo(i % 2 == 0 ? &first : &second);
-        }
-    }
-    history.goTo(count(state) / 2);
+    fillPanel(history, count(state));
     std::uint32_t bits = 2'463'534'242U; // xorshift32
     for (auto _ : state) {
         bits ^= bits << 13U;
