@@ -8,8 +8,9 @@ operation of UndoFrontEnd, of FloorHistory and of CursorHistory, the ratios
 to UndoFrontEnd's (of the medians, and of the minima of the repetitions, the
 steadier figure on a shared machine), and
 UndoFrontEnd's time per action with the actions in groups of ten; then a full
-limit and grouped steps against ContractFloorHistory, and an editor's
-gestures against GestureFloor, the same way.
+limit and grouped steps against ContractFloorHistory, an editor's gestures
+against GestureFloor, and saving and loading against SavedFloor, the same
+way.
 
 Usage: floor_ratios.py [--build build/release] [--repetitions 15]
 Build first: cmake --preset release && cmake --build --preset release"""
@@ -78,6 +79,19 @@ def main():
     # An editor's gestures (GestureBenchmarks.cpp, GestureBenchmarksOfFloor.cpp).
     against_floor("gesture", "^(pushListening|undoRedoListening|amendLast|drag|goTo|stepLabels|stepLabelAt|cleanSteps|removeUndoer)<",
                   "GestureFloor")
+
+    # Saving and loading (SavedHistoryBenchmarks.cpp) against SavedFloor.
+    times = timings("^(save|load)(History|Floor)<")
+    print(f"\n{'saved history':34} {'size':>9} {'history ns':>10} {'floor ns':>9} {'history/floor':>13} {'minima':>7}")
+    for name, ours in times.items():
+        if "History<" not in name:
+            continue
+        base = times[name.replace("History<", "Floor<")]
+        operation, grouped, size = re.match(r"(\w+)History<(\w+)>/(\d+)", name).groups()
+        kind = f"{operation}, {'grouped' if grouped == 'true' else 'ungrouped'}"
+        print(f"{kind:34} {int(size):9} {ours[0]:10.2f} {base[0]:9.2f} {ours[0] / base[0]:13.3f}"
+              f" {ours[1] / base[1]:7.3f}")
+
 
 if __name__ == "__main__":
     main()

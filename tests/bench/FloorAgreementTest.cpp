@@ -5,6 +5,7 @@
 // computed something else would be timed doing less than the contract asks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "FloorHistory.h"
 #include "GestureFloor.h"
+#include "SavedFloor.h"
 #include "undo/UndoFrontEnd.h"
 
 namespace {
@@ -102,11 +104,8 @@ void cancelGroup(History& history)
 // removeUndoer, "^" cancelGroup. With `answers`, after each word it notes
 // what the history answers: its steps, their labels and the clean mark's.
 template <bool answers, typename History>
-std::string run(History& history, const std::string& script)
+void run(History& history, const std::string& script, Undo& a, Undo& b, std::string& log)
 {
-    std::string log;
-    LoggingUndoer a('A', log);
-    LoggingUndoer b('B', log);
     const auto undoer = [&](char name) -> Undo* { return name == 'A' ? &a : &b; };
     std::istringstream words(script);
     for (std::string word; words >> word;) {
@@ -149,6 +148,15 @@ std::string run(History& history, const std::string& script)
             log += "\n";
         }
     }
+}
+
+template <bool answers, typename History>
+std::string run(History& history, const std::string& script)
+{
+    std::string log;
+    LoggingUndoer a('A', log);
+    LoggingUndoer b('B', log);
+    run<answers>(history, script, a, b, log);
     return log;
 }
 
@@ -206,6 +214,59 @@ TEST(FloorAgreementTest, TheGestureFloorAnswersAsTheHistory)
         "A ( B ) A ( A ) B U U U U",
     };
     expectAgreement<bench::GestureFloor>(scripts);
+}
+
+// The saved-history floor reads what the history saved and writes the same
+// bytes again, and it accepts a changed file exactly where the history does.
+TEST(FloorAgreementTest, TheSavedFloorWritesTheHistorysBytesAndRefusesWhatItRefuses)
+{
+    std::string log;
+    LoggingUndoer a('A', log);
+    LoggingUndoer b('B', log);
+    const std::array<Undo*, 3> given{&a, &b, &a};
+    const char* const scripts[] = {
+        "",
+        "A B A U",
+        "L9 A ( B A ) ( A ) B ( B ) U U M U",
+        "( A B ) ( A ) ( B A ) U M U U",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        UndoFrontEnd history;
+        run<false>(history, script, a, b, log);
+        const std::string saved = history.save(given, "doc");
+        bench::SavedFloor floor;
+        floor.load(saved, given, "doc");
+        EXPECT_EQ(floor.save(given, "doc"), saved);
+        // Each byte before the checksum changed, the checksum made to match,
+        // so that every other check meets it.
+        for (std::size_t at = 0; at + 4 < saved.size(); ++at) {
+            for (const unsigned flip : {0x01U, 0x02U, 0x80U, 0xFFU}) {
+                std::string changed = saved;
+                changed[at] = static_cast<char>(static_cast<unsigned char>(changed[at]) ^ flip);
+                const std::size_t body = changed.size() - 4;
+                undo_detail::putLittleEndian(
+                    changed.data() + body, undo_detail::checksumOf(std::string_view(changed).substr(0, body)));
+                bool historyTook = true;
+                bool floorTook = true;
+                UndoFrontEnd other;
+                try {
+                    other.load(changed, given, "doc");
+                } catch (const SavedHistoryError&) {
+                    historyTook = false;
+                }
+                try {
+                    floor.load(changed, given, "doc");
+                } catch (const SavedHistoryError&) {
+                    floorTook = false;
+                }
+                EXPECT_EQ(floorTook, historyTook) << "byte " << at << " ^ " << flip;
+                if (floorTook && historyTook) {
+                    EXPECT_EQ(floor.save(given, "doc"), other.save(given, "doc")) << "byte " << at << " ^ " << flip;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
