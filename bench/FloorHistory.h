@@ -176,8 +176,9 @@ UNDO_WHOLE void moveGroupStep(std::vector<Undo*>& from, std::vector<FloorGroup>&
 // The least a history can do that keeps the whole contract of groups and a
 // limit, the cheapest way known: a group is a record {bottom, size} with a
 // shared label beside its entries; undo and redo of a group make one direct
-// virtual call per entry, with room made first; a limit forgets from the
-// bottom by moving an offset, the storage compacted when half of it is dead;
+// virtual call per entry, with room made first; a limit counts the steps
+// kept as they come and go and forgets whole steps from the bottom in one
+// loop by moving an offset, the storage compacted when half of it is dead;
 // the listener is one test of a pointer. As the contract asks, a re-entry
 // flag is set around every call out and tested by every operation, undo and
 // redo are refused while a group is open, a group whose undoer throws is
@@ -202,6 +203,7 @@ public:
             clean = none;
         }
         if (openAt == none) {
+            ++liveSteps;
             stepAdded();
         }
     }
@@ -223,6 +225,7 @@ public:
             undoGroups.push_back(Group{openAt, undoable.size() - openAt, std::move(label)});
             grouped += undoGroups.back().size;
             openAt = none;
+            ++liveSteps;
             stepAdded();
         }
         openAt = none;
@@ -267,6 +270,10 @@ private:
                 busy = false;
                 (undoing ? grouped : redoGrouped) -= moved;
                 (undoing ? redoGrouped : grouped) += moved;
+                // cppcheck-suppress knownConditionTrueFalse ; moveGroupStep counts `moved` before it throws
+                if (!undoing && moved != 0) {
+                    ++liveSteps; // the part redone is a step of the undo side
+                }
                 throw;
             }
             busy = false;
@@ -288,17 +295,18 @@ private:
             });
             busy = false;
         }
+        liveSteps = undoing ? liveSteps - 1 : liveSteps + 1;
         if (listener != nullptr) {
             listener();
         }
     }
 
-    // The limit forgets the oldest steps, by offset.
+    // The limit forgets the oldest steps, by offset, as many as the count of
+    // steps kept is above it.
     void stepAdded()
     {
         if (limit != 0) {
-            std::size_t steps = undoable.size() - dead - grouped + undoGroups.size() - deadGroups;
-            for (; steps > limit; --steps) {
+            for (; liveSteps > limit; --liveSteps) {
                 std::size_t count = 1;
                 if (undoGroups.size() > deadGroups && undoGroups[deadGroups].bottom == dead) {
                     count = undoGroups[deadGroups].size;
@@ -338,6 +346,8 @@ private:
     std::size_t deadGroups = 0;
     std::size_t grouped = 0;
     std::size_t redoGrouped = 0;
+    // The steps in effect, counted as they come and go.
+    std::size_t liveSteps = 0;
     std::size_t openAt = none;
     std::size_t limit = 0;
     std::size_t clean = 0;

@@ -213,6 +213,14 @@ public:
         return clean == none ? std::nullopt : std::optional<std::size_t>(clean);
     }
 
+    // A history of `entries` in effect, none grouped, recorded by
+    // `registered`, as a benchmark sets it up without recording each.
+    void assign(const std::vector<Undo*>& registered, const std::vector<Undo*>& entries)
+    {
+        undoers = registered;
+        undoable = entries;
+    }
+
     // One pass a side that moves the kept entries down and their group
     // records with them; the mark keeps its place among the entries kept,
     // unless one between it and here went.

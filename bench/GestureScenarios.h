@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -230,6 +232,48 @@ void removeUndoer(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Undoers enough for the benchmark below.
+inline std::array<NoopUndoer, 1'000> many;
+
+// One of `undoers` undoers leaving a history of N entries that take turns
+// among them: per entry. The history is set up with the entries already in
+// place (the history by `load`, the floor by `assign`), since recording
+// them calls `clearRedo` on every undoer for every entry.
+template <typename History, std::size_t undoers>
+void removeUndoerAmong(benchmark::State& state)
+{
+    std::vector<Undo*> given(undoers);
+    for (std::size_t i = 0; i < undoers; ++i) {
+        given[i] = &many[i];
+    }
+    std::vector<Undo*> entries(count(state));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i] = given[i % undoers];
+    }
+    std::string saved;
+    if constexpr (std::is_same_v<History, UndoFrontEnd>) {
+        UndoFrontEnd recorded;
+        for (Undo* entry : entries) {
+            recorded.addUndo(entry);
+        }
+        saved = recorded.save(given);
+    }
+    for (auto _ : state) {
+        alignas(line) History history;
+        if constexpr (std::is_same_v<History, UndoFrontEnd>) {
+            history.load(saved, given);
+        } else {
+            history.assign(given, entries);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        history.removeUndoer(given[undoers / 2]);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        benchmark::DoNotOptimize(&history);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace bench
 
 // A gesture registered for one history at the sizes the comparisons use.
@@ -244,4 +288,6 @@ void removeUndoer(benchmark::State& state)
     BENCHMARK_TEMPLATE(stepLabelAt, History)->Arg(10'000);                                                             \
     BENCHMARK_TEMPLATE(cleanSteps, History)->Arg(1);                                                                   \
     BENCHMARK_TEMPLATE(removeUndoer, History, false)->Arg(1'000)->Arg(100'000)->UseManualTime();                       \
-    BENCHMARK_TEMPLATE(removeUndoer, History, true)->Arg(1'000)->Arg(100'000)->UseManualTime()
+    BENCHMARK_TEMPLATE(removeUndoer, History, true)->Arg(1'000)->Arg(100'000)->UseManualTime();                        \
+    BENCHMARK_TEMPLATE(removeUndoerAmong, History, 10)->Arg(10'000)->UseManualTime();                                  \
+    BENCHMARK_TEMPLATE(removeUndoerAmong, History, 1'000)->Arg(10'000)->UseManualTime()
