@@ -77,7 +77,7 @@ def main():
     # pushAtLimit<History, actions per step>/N, undoRedoGroups<History, actions per group, labelled>/N
     against_floor("benchmark", "^(pushAtLimit|undoRedoGroups)<", "ContractFloorHistory")
     # An editor's gestures (GestureBenchmarks.cpp, GestureBenchmarksOfFloor.cpp).
-    against_floor("gesture", "^(pushListening|undoRedoListening|amendLast|drag|goTo|stepLabels|stepLabelAt|cleanSteps|removeUndoer)<",
+    against_floor("gesture", "^(pushListening|undoRedoListening|amendLast|drag|goTo|stepLabels|stepLabelAt|cleanSteps|removeUndoer|removeUndoerAmong)<",
                   "GestureFloor")
 
     # Saving and loading (SavedHistoryBenchmarks.cpp) against SavedFloor.
