@@ -8,6 +8,7 @@
 #include <numeric>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -337,7 +338,7 @@ private:
             const std::size_t labelAt = in.offset();
             const std::uint64_t field = in.number();
             if (field == newLabel) {
-                label = undo_detail::SharedLabel(in.bytes());
+                label = labelOf(in.bytes());
                 labelled = true;
             } else if (field != sameLabel || !labelled) {
                 SavedReader({}, labelAt).fail("a label field that is neither 0 after a label nor 1");
@@ -346,8 +347,22 @@ private:
         }
     }
 
+    // One label for each distinct text, shared by every group that has it:
+    // a file's labels take turns ("Move", "Type", "Move"...), each written
+    // again where it differs from the one before.
+    undo_detail::SharedLabel labelOf(std::string_view text)
+    {
+        if (const auto found = distinct.find(text); found != distinct.end()) {
+            return found->second;
+        }
+        undo_detail::SharedLabel made(text);
+        distinct.emplace(made.view(), made); // keyed by the label's own text, which it keeps
+        return made;
+    }
+
     std::span<Undo* const> undoers;
     SavedReader in;
+    std::unordered_map<std::string_view, undo_detail::SharedLabel> distinct;
     // Which of `undoers` are registered, by index.
     std::vector<unsigned char> registered;
     // The label of the group read last, for the next to share.

@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,43 @@ TEST_F(SavedHistoryTest, ALoadThatRunsOutOfMemoryChangesNothing)
         }
     }
     EXPECT_EQ(describe(other), describe(history));
+}
+
+// The allocations a load of `saved` makes: the fewest it succeeds with.
+long allocationsToLoad(const std::string& saved, std::span<Undo* const> given)
+{
+    for (long allowed = 0;; ++allowed) {
+        UndoFrontEnd loaded;
+        allowAllocations(allowed);
+        try {
+            loaded.load(saved, given);
+            allowEveryAllocation();
+            return allowed;
+        } catch (const std::bad_alloc&) {
+            allowEveryAllocation();
+        }
+    }
+}
+
+// Labels that take turns are written again at every group; a load makes one
+// of each text, whatever the number of groups.
+TEST(SavedLabelsTest, ALoadAllocatesOnceForEachDistinctLabel)
+{
+    std::string calls;
+    RecordingUndoer a('A', calls);
+    const std::array<Undo*, 1> given{&a};
+    const auto saved = [&](int groups) {
+        UndoFrontEnd history;
+        for (int g = 0; g < groups; ++g) {
+            history.beginGroup(g % 2 == 0 ? "Move shape" : "Type");
+            ++a.undoRecords;
+            history.addUndo(&a);
+            history.endGroup();
+        }
+        a.undoRecords = 0;
+        return history.save(given);
+    };
+    EXPECT_EQ(allocationsToLoad(saved(100), given), allocationsToLoad(saved(2), given));
 }
 
 TEST_F(SavedHistoryTest, UndoersLeftOutOfTheSpan)
