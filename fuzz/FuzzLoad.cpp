@@ -137,14 +137,23 @@ void loadHistory(Given& given, std::string_view bytes)
     check(history.undoHistory().empty(), "steps left after going to the start");
 }
 
+// Checked, and without the checksum, so that arbitrary bytes reach the
+// records' parser too.
 void loadRecords(std::string_view bytes)
 {
-    UndoRecords<std::string> records;
-    try {
-        SavedReader in(bytes);
-        records.load(in, [](SavedReader& from) { return std::string(from.bytes()); });
-    } catch (const UndoFrontEnd::SavedHistoryError&) {
-        check(records.undoRecords().empty() && records.redoRecords().empty(), "a refused load changed the records");
+    const auto read = [](SavedReader& from) { return std::string(from.bytes()); };
+    for (const bool checked : {true, false}) {
+        UndoRecords<std::string> records;
+        try {
+            SavedReader in(bytes);
+            if (checked) {
+                records.load(in, read);
+            } else {
+                records.loadUnchecked(in, read);
+            }
+        } catch (const SavedHistoryError&) {
+            check(records.undoRecords().empty() && records.redoRecords().empty(), "a refused load changed the records");
+        }
     }
 }
 

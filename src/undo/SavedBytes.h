@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "undo/SavedHistoryError.h"
+#include "undo/UndoFrameworkExport.h"
 
 // The bytes of a saved history and of the records saved beside it
 // (saved-history.md, installed beside the framework's guide): unsigned
@@ -63,6 +64,15 @@ void putLittleEndian(char* at, Integer value) noexcept
         bits = static_cast<std::make_unsigned_t<Integer>>(bits >> 4U >> 4U);
     }
 }
+
+// The version of the layout of the records saved beside a history, their
+// first number (0.7's had none: see UndoRecords::loadUnchecked).
+inline constexpr std::uint64_t recordsVersion = 2;
+
+// CRC-32C (Castagnoli, reflected, initial value and final XOR FFFFFFFF), the
+// checksum of saved bytes: by the processor's instruction where it has one
+// (x86-64 with SSE4.2, 64-bit ARM with its CRC32 extension), else by tables.
+[[nodiscard]] UNDO_FRAMEWORK_EXPORT std::uint32_t checksumOf(std::string_view bytes) noexcept;
 
 } // namespace undo_detail
 

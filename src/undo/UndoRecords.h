@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -69,35 +72,64 @@ public:
 
     // Appends both record stacks to `out`, to save beside the history: the
     // undo records, then the redo records, oldest first, each as a string of
-    // its own that `write(SavedWriter&, const Record&)` writes. Throws what
-    // `write` throws and `bad_alloc`, having then appended a part of them.
+    // its own that `write(SavedWriter&, const Record&)` writes, after the
+    // version of this layout and before a checksum of both
+    // (saved-history.md). Throws what `write` throws and `bad_alloc`, having
+    // then appended a part of them.
     template <typename Write>
     void save(SavedWriter& out, Write&& write) const
     {
+        std::string body;
+        SavedWriter bodyOut(body);
         std::string one;
         SavedWriter recordOut(one);
         for (const std::deque<Record>* stack : {&undoStack, &redoStack}) {
-            out.number(stack->size());
+            bodyOut.number(stack->size());
             for (const Record& record : *stack) {
                 one.clear();
                 write(recordOut, record);
-                out.bytes(one);
+                bodyOut.bytes(one);
             }
         }
+        const std::size_t start = out.target().size();
+        out.number(undo_detail::recordsVersion);
+        out.bytes(body);
+        out.littleEndian(undo_detail::checksumOf(std::string_view(out.target()).substr(start)));
     }
 
     // Replaces both record stacks with those that `save` wrote, read from
     // `in`: `read(SavedReader&)` returns one record read from its own string,
-    // which it must read to the end. Throws `SavedHistoryError`
-    // when the bytes are not such records, and what `read` throws; the
-    // records are then as they were, and `in` is left at an unspecified byte.
+    // which it must read to the end. The checksum is checked before any
+    // record is read. Throws `SavedHistoryError` when the bytes are not such
+    // records (a changed byte or a cut anywhere among them included), and
+    // what `read` throws; the records are then as they were, and `in` is left
+    // at an unspecified byte.
     template <typename Read>
     void load(SavedReader& in, Read&& read)
     {
-        std::deque<Record> undoLoaded = loadStack(in, read);
-        std::deque<Record> redoLoaded = loadStack(in, read);
-        undoStack.swap(undoLoaded);
-        redoStack.swap(redoLoaded);
+        const std::string_view start = in.left();
+        const std::size_t versionAt = in.offset();
+        if (const std::uint64_t version = in.number(); version != undo_detail::recordsVersion) {
+            SavedReader({}, versionAt)
+                .fail("records of format version " + std::to_string(version) + ", which this version does not read");
+        }
+        SavedReader body = in.part();
+        const std::size_t checked = start.size() - in.left().size();
+        const std::size_t checksumAt = in.offset();
+        if (in.littleEndian<std::uint32_t>() != undo_detail::checksumOf(start.substr(0, checked))) {
+            SavedReader({}, checksumAt).fail("records whose checksum does not match: the bytes were changed");
+        }
+        loadStacks(body, read);
+        body.expectEnd();
+    }
+
+    // The same for records that 0.7 and earlier saved, with no version and
+    // no checksum: the application that knows its file is that old says so.
+    // A changed byte can read as other records.
+    template <typename Read>
+    void loadUnchecked(SavedReader& in, Read&& read)
+    {
+        loadStacks(in, read);
     }
 
     // The records, oldest first: the newest undo record is the one to amend
@@ -122,6 +154,16 @@ private:
             throw;
         }
         from.pop_back();
+    }
+
+    // Both stacks, all or nothing.
+    template <typename Read>
+    void loadStacks(SavedReader& in, Read& read)
+    {
+        std::deque<Record> undoLoaded = loadStack(in, read);
+        std::deque<Record> redoLoaded = loadStack(in, read);
+        undoStack.swap(undoLoaded);
+        redoStack.swap(redoLoaded);
     }
 
     // A count of records, each at least the byte of its length.

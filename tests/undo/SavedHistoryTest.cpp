@@ -526,6 +526,30 @@ TEST(SavedRecordsTest, RecordsSaveAndLoadAllOrNothing)
     }
     SavedReader notToTheEnd(bytes);
     EXPECT_THROW(loaded.load(notToTheEnd, [](SavedReader&) { return std::string(); }), UndoFrontEnd::SavedHistoryError);
+    // Every byte changed, every bit of it, is refused before a record is read.
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            std::string changed = bytes;
+            changed[at] = static_cast<char>(static_cast<unsigned char>(changed[at]) ^ (1U << bit));
+            SavedReader damaged(changed);
+            EXPECT_THROW(loaded.load(damaged, read), SavedHistoryError) << "byte " << at << ", bit " << bit;
+            EXPECT_EQ(loaded.undoRecords(), kept) << "unchanged";
+        }
+    }
+}
+
+// Records saved before they had a checksum: a count and the records' strings
+// for each stack, as 0.7 wrote them, load when the application says so.
+TEST(SavedRecordsTest, RecordsSavedWithoutAChecksumStillLoad)
+{
+    // Each record is the string its `write` wrote, here a string itself.
+    const std::string bytes("\x02\x04\x03one\x01\x00\x01\x06\x05three", 16);
+    UndoRecords<std::string> loaded;
+    SavedReader in(bytes);
+    loaded.loadUnchecked(in, [](SavedReader& from) { return std::string(from.bytes()); });
+    EXPECT_TRUE(in.atEnd());
+    EXPECT_EQ(loaded.undoRecords(), (std::deque<std::string>{"one", ""}));
+    EXPECT_EQ(loaded.redoRecords(), std::deque<std::string>{"three"});
 }
 
 // The checksum that closes a saved history, by the processor's instruction
