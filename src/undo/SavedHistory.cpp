@@ -49,6 +49,21 @@ public:
     // The index of `undoer`, or `none`.
     [[nodiscard]] std::size_t find(const Undo* undoer) const noexcept { return table[slotOf(undoer)].index; }
 
+    // The same for an entry's undoer, which is given. The last two found are
+    // kept, as entries most often take turns between a few: their index is
+    // chosen without a branch on which, and only an undoer that is neither
+    // is looked up.
+    [[nodiscard]] std::size_t findEntry(const Undo* undoer) noexcept
+    {
+        std::size_t found = undoer == recent[0] ? recentIndex[0] : recentIndex[1];
+        if (undoer != recent[0] && undoer != recent[1]) [[unlikely]] {
+            found = find(undoer);
+            recent = {undoer, recent[0]};
+            recentIndex = {found, recentIndex[0]};
+        }
+        return found;
+    }
+
     static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 
 private:
@@ -72,6 +87,9 @@ private:
     std::size_t slots = 2; // a power of two, at least twice the undoers
     unsigned bits = 1;     // its logarithm
     std::vector<Slot> table;
+    // No entry is null, so the first look always finds neither.
+    std::array<const Undo*, 2> recent{nullptr, nullptr};
+    std::array<std::size_t, 2> recentIndex{0, 0};
 };
 
 // The bytes of the labels of `side`'s live groups.
@@ -139,20 +157,9 @@ std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view do
         const std::size_t start = saved.size();
         saved.resize(start + entries.size() * widest);
         char* at = saved.data() + start;
-        // Every undoer is given, as asked above. The last two undoers found
-        // are kept, as entries most often take turns between a few: their
-        // index is chosen without a branch on which, and only an undoer that
-        // is neither is looked up.
-        std::array<const Undo*, 2> recent{nullptr, nullptr};
-        std::array<std::size_t, 2> recentIndex{0, 0};
-        at = std::accumulate(entries.begin(), entries.end(), at, [&](char* to, const Undo* undoer) {
-            std::size_t found = undoer == recent[0] ? recentIndex[0] : recentIndex[1];
-            if (undoer != recent[0] && undoer != recent[1]) [[unlikely]] {
-                found = index.find(undoer);
-                recent = {undoer, recent[0]};
-                recentIndex = {found, recentIndex[0]};
-            }
-            return undo_detail::putNumber(to, found);
+        // Every undoer is given, as asked above.
+        at = std::accumulate(entries.begin(), entries.end(), at, [&index](char* to, const Undo* undoer) {
+            return undo_detail::putNumber(to, index.findEntry(undoer));
         });
         saved.resize(static_cast<std::size_t>(at - saved.data()));
         out.number(side->liveGroups());
@@ -386,7 +393,7 @@ void UndoFrontEnd::load(std::string_view saved, std::span<Undo* const> given, st
     redoList = std::move(loaded.redoSide);
     cleanPosition = loaded.cleanPosition;
     stepLimit = loaded.stepLimit;
-    cleanStep = cleanPosition != unreachable ? stepsAtMark() : unreachable;
+    cleanStep = stepsAtMark();
     mode |= general; // groups and a limit need the general paths
     // As `clear`, which also starts over: the mark changed if `isClean()`
     // did, or if it can no longer be reached.

@@ -559,6 +559,9 @@ void UndoFrontEnd::forgetCleanMark() noexcept
 
 std::size_t UndoFrontEnd::stepsAtMark() const noexcept
 {
+    if (cleanPosition == unreachable) {
+        return unreachable;
+    }
     if (cleanPosition <= undoList.end()) {
         return undoList.stepsBelow(cleanPosition);
     }
@@ -642,7 +645,7 @@ void UndoFrontEnd::removeUndoer(Undo* undoer) noexcept
         removed += toRedo.removed;
         cleanPosition = toRedo.within ? unreachable : undoList.end() + above;
     }
-    cleanStep = cleanPosition != unreachable ? stepsAtMark() : unreachable;
+    cleanStep = stepsAtMark();
     if (removed != 0) {
         General::report(*this, {Change::removed}, before);
     }

@@ -409,7 +409,7 @@ private:
     void registerLast(Undo* undoer);
     void undoGenerally();
     void redoGenerally();
-    // The steps in effect at `cleanPosition`, which can be reached.
+    // The steps in effect at `cleanPosition`, or `unreachable`.
     [[nodiscard]] std::size_t stepsAtMark() const noexcept;
     // The mark can no longer be reached.
     void loseMark() noexcept

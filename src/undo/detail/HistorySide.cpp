@@ -97,17 +97,23 @@ void HistorySide::compact() noexcept
     }
 }
 
-std::size_t HistorySide::stepsBelow(std::size_t position) const noexcept
+std::size_t HistorySide::groupsBelow(std::size_t position) const noexcept
 {
     const std::span<const Group> records = groupRecords();
-    const auto above = std::lower_bound(
-        records.begin(), records.end(), position, [](const Group& g, std::size_t p) { return g.bottom < p; });
-    if (above == records.begin()) {
+    return static_cast<std::size_t>(
+        std::lower_bound(
+            records.begin(), records.end(), position, [](const Group& g, std::size_t p) { return g.bottom < p; }) -
+        records.begin());
+}
+
+std::size_t HistorySide::stepsBelow(std::size_t position) const noexcept
+{
+    const std::size_t below = groupsBelow(position);
+    if (below == 0) {
         return position - bottom();
     }
-    const auto index = static_cast<std::size_t>(above - records.begin()) - 1;
-    const Group& below = records[index];
-    return stepOf(index) + 1 + (position - below.bottom - below.size);
+    const Group& last = groupRecords()[below - 1];
+    return stepOf(below - 1) + 1 + (position - last.bottom - last.size);
 }
 
 std::size_t HistorySide::groupAtStep(std::size_t step) const noexcept
@@ -134,10 +140,8 @@ std::size_t HistorySide::groupAtStep(std::size_t step) const noexcept
 
 bool HistorySide::onBoundary(std::size_t position) const noexcept
 {
-    const std::span<const Group> records = groupRecords();
-    const auto above = std::lower_bound(
-        records.begin(), records.end(), position, [](const Group& g, std::size_t p) { return g.bottom < p; });
-    return above == records.begin() || std::prev(above)->bottom + std::prev(above)->size <= position;
+    const std::size_t below = groupsBelow(position);
+    return below == 0 || groupRecords()[below - 1].bottom + groupRecords()[below - 1].size <= position;
 }
 
 HistorySide::Removal HistorySide::remove(const Undo* undoer, Range between) noexcept

@@ -279,6 +279,8 @@ public:
     Removal remove(const Undo* undoer, Range between) noexcept;
 
 private:
+    // The live groups that start below `position`.
+    [[nodiscard]] std::size_t groupsBelow(std::size_t position) const noexcept;
     void growEntries(std::size_t count);
     void growGroups(std::size_t count);
     // Mends moveTopGroup's records when `moveEntries` threw; says whether
