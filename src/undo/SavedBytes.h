@@ -118,23 +118,30 @@ public:
     // REQUIRES: the bytes outlive this reader.
     explicit SavedReader(std::string_view bytes, std::size_t start = 0) noexcept : rest(bytes), at(start) {}
 
+    // One encoding for each number: a last byte of 0 after others, longer
+    // than the number needs, is refused, so that bytes read and written
+    // again are the same bytes. Every refusal is at the number's first byte.
     std::uint64_t number()
     {
         std::uint64_t value = 0;
-        for (unsigned shift = 0;; shift += 7) {
-            if (rest.empty()) {
+        for (unsigned shift = 0; shift < 70; shift += 7) {
+            if (shift / 7 == rest.size()) {
                 fail("a number cut short");
             }
-            const auto byte = static_cast<unsigned char>(rest.front());
+            const auto byte = static_cast<unsigned char>(rest[shift / 7]);
             if (shift == 63 && byte > 1) {
                 fail("a number beyond 64 bits");
             }
             value |= static_cast<std::uint64_t>(byte & 0x7FU) << shift;
-            skip(1);
             if ((byte & 0x80U) == 0) {
+                if (byte == 0 && shift != 0) {
+                    fail("a number written longer than it needs");
+                }
+                skip(shift / 7 + 1);
                 return value;
             }
         }
+        return value; // not reached: the tenth byte has no high bit
     }
 
     template <std::integral Integer>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
+
 #include "undo/UndoFrameworkExport.h"
 
 // The interface through which a model takes part in a history.
@@ -17,7 +19,8 @@
 //   call. The one exception is merging: when `canAmend(this)` is true, the
 //   undoer may fold the change into its most recent undo record instead and
 //   call `amendLast(this)` in place of `addUndo`.
-// - No re-entry. `undo`, `redo`, `clearRedo` and `forgetOldest` never call an
+// - No re-entry. `undo`, `redo`, `clearRedo`, `forgetOldest` and the branch
+//   operations never call an
 //   operation that changes their history (`addUndo`, `undo`, `redo`,
 //   `amendLast`, `clear`, groups, the clean mark, the limit, `goTo`,
 //   `removeUndoer`): the history does not change while one of them runs. The
@@ -63,6 +66,22 @@ public:
     // limit bounds an undoer's memory only through this (UndoRecords.h
     // gives it in O(1)). Must not throw.
     virtual void forgetOldest() {}
+
+    // Branches, for a history that keeps every branch (setBranching): where
+    // a new action would discard the records to redo, the history asks the
+    // undoer to set them aside instead, as a branch it numbers, and later to
+    // make them the ones to redo again. Only an undoer that says it keeps
+    // branches takes part; the others are never asked (UndoRecords.h keeps
+    // branches).
+    [[nodiscard]] virtual bool keepsBranches() const noexcept { return false; }
+    // Takes every record `redo` would use aside as branch `branch`, leaving
+    // none to redo. May throw `bad_alloc`, having then changed nothing.
+    virtual void parkRedo(std::uint64_t branch) { static_cast<void>(branch); }
+    // Makes branch `branch`'s records the ones to redo and forgets the
+    // branch; nothing if it has none. Called only when none are left to redo.
+    virtual void resumeRedo(std::uint64_t branch) noexcept { static_cast<void>(branch); }
+    // Forgets branch `branch`'s records; nothing if it has none.
+    virtual void dropBranch(std::uint64_t branch) noexcept { static_cast<void>(branch); }
 
 protected:
     constexpr Undo() = default;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -86,6 +87,7 @@ public:
         removed,      // `removeUndoer` took an undoer's entries out
         inGroup,      // beside `added`, `amended` or `cancelled`: a group is still open
         loaded,       // `load` replaced the whole history
+        branched,     // steps to redo were kept as a branch, or another branch became the steps to redo
     };
 
     // Why `load` refused saved bytes (SavedHistoryError.h).
@@ -293,7 +295,7 @@ public:
     // can still be cancelled keeps one record.
     [[nodiscard]] bool canAmend(const Undo* undoer) const noexcept
     {
-        if (undoList.size() == 0 || undoList.top() != undoer || isClean()) {
+        if (undoList.size() == 0 || undoList.top() != undoer || isClean() || (tree && redoList.size() != 0)) {
             return false;
         }
         if (!openGroups.empty()) {
@@ -362,6 +364,80 @@ public:
     // REQUIRES: no group is open, not re-entered (else refused).
     void load(std::string_view saved, std::span<Undo* const> given, std::string_view document = {});
 
+    // Keeping every branch. Off (the default), a new action made while steps
+    // could be redone discards them, as `addUndo` says. On, it keeps them as
+    // a branch hanging from the step they followed, so that no redo is ever
+    // lost: the steps form a tree, whose path from the root (the state
+    // before the oldest step kept) through the current step and on along
+    // each step's chosen child is what every view above shows (`undoSteps`,
+    // `redoSteps`, `stepLabel`, `steps`, `goTo`, `cleanSteps`, the two
+    // histories).
+    //
+    // On, such an action calls no `clearRedo`: it calls `parkRedo(b)` on
+    // every registered undoer, with one new branch number `b`, and the
+    // listener hears `branched` beside `added`. A step is numbered 1, 2, 3...
+    // in the order steps are made (a group at its first action; a cancelled
+    // group takes none); turning branching on numbers the steps kept in
+    // their order. While it is off, the steps are numbered along the line
+    // from 1 and the tree is that line. The limit counts every step of the
+    // tree: past it, whole branches go first, the one set aside earliest
+    // first (`dropBranch` on every registered undoer), then the oldest steps
+    // in effect as with the limit off; a mark on a forgotten step moves to
+    // the root. The clean mark marks a step: `isClean()` is true exactly at
+    // that step, however it was reached; `cleanSteps()` is empty while it
+    // lies off the path.
+    //
+    // Turning it on REQUIRES no group open and every registered undoer to
+    // keep branches (`keepsBranches`): else refused. While it is on,
+    // registering an undoer that keeps none cannot be refused (it already
+    // recorded its action): the program ends. Turning it off keeps the path
+    // and drops every other branch. Throws only `bad_alloc`, having changed
+    // nothing.
+    // REQUIRES: not re-entered (else refused).
+    void setBranching(bool keep);
+    [[nodiscard]] bool branching() const noexcept { return tree != nullptr; }
+
+    // A step of the tree: its number, its parent's (0, the root, for a step
+    // made there or left there by forgetting) and its label.
+    struct StepNode {
+        std::uint64_t step;
+        std::uint64_t parent;
+        std::string_view label;
+        friend bool operator==(const StepNode&, const StepNode&) = default;
+    };
+
+    // The number of the last step done on the path (0 at the root), and the
+    // highest number made. While a group is open, its number.
+    [[nodiscard]] std::uint64_t currentStep() const noexcept;
+    [[nodiscard]] std::uint64_t lastStep() const noexcept;
+    // Every step kept, in increasing number, labels valid as stepLabel's.
+    // Throws only `bad_alloc`.
+    [[nodiscard]] std::vector<StepNode> stepTree() const;
+
+    // The children of the current step, ordered by number (0 with none);
+    // `chooseRedoBranch(i)` makes the `i`th of them the one `redo` follows
+    // and the path goes on through it at once: the branch that was to be
+    // redone is set aside (`parkRedo`) and the one chosen resumed
+    // (`resumeRedo`). The listener hears `branched` if the path changed.
+    // Throws only what `parkRedo` throws, having changed nothing.
+    // REQUIRES: no group open, i < redoBranches(), not re-entered (else refused).
+    [[nodiscard]] std::size_t redoBranches() const noexcept;
+    void chooseRedoBranch(std::size_t i);
+
+    // Goes to step `step` (0: the root): undoes to the step it shares with
+    // the path, then redoes along the way to it, changing branch where the
+    // way does (the branch left is set aside, the one entered resumed). The
+    // listener hears once what moved. Exceptions as for `goTo`, except that
+    // a `bad_alloc` from `parkRedo` may also stop the move, the history in
+    // step where it got to. REQUIRES: no group open, `step` kept (0 or in
+    // stepTree()), not re-entered (else refused).
+    void goToStep(std::uint64_t step);
+    // Goes to the kept step whose number is the next lower / higher than
+    // currentStep() (the root below the lowest), as an editor's undo in time
+    // order does; nothing at either end. REQUIRES as goToStep's.
+    void earlier();
+    void later();
+
     // Sets the function called, with this history and what changed, after
     // every operation that changed the history, an operation that then threw
     // included (before the exception leaves); the operations above say what
@@ -404,6 +480,8 @@ private:
 
     // The out-of-line paths, in the library, and the helpers they share.
     struct General;
+    struct Tree;
+    struct Branching;
     void addGenerally(Undo* undoer);
     void refuseAmending(const Undo* undoer) const noexcept;
     void registerLast(Undo* undoer);
@@ -462,6 +540,12 @@ private:
     // Behind pointers, so that an empty history stays constant-initialisable.
     std::unique_ptr<Listener> listener;
     std::unique_ptr<MisuseHandler> misuseHandler;
+    // The steps off the path and every step's number, while branching is on;
+    // freed in the library, where the type is complete.
+    struct FreeTree {
+        void operator()(Tree* unused) const noexcept;
+    };
+    std::unique_ptr<Tree, FreeTree> tree;
     unsigned mode = 0;
 };
 

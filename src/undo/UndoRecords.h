@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "undo/SavedBytes.h"
 #include "undo/UndoFrontEnd.h"
@@ -19,6 +21,13 @@
 //     void redo() override { records.redo([this](Edit& edit) { ...perform it again... }); }
 //     void clearRedo() override { records.clearRedo(); }
 //     void forgetOldest() override { records.forgetOldest(); }
+//
+// and, for a history that keeps every branch (UndoFrontEnd::setBranching):
+//
+//     bool keepsBranches() const noexcept override { return true; }
+//     void parkRedo(std::uint64_t branch) override { records.parkRedo(branch); }
+//     void resumeRedo(std::uint64_t branch) noexcept override { records.resumeRedo(branch); }
+//     void dropBranch(std::uint64_t branch) noexcept override { records.dropBranch(branch); }
 //
 // Forgetting the oldest record is O(1), so a history's limit bounds the
 // undoer's memory too. Each operation gives the strong guarantee.
@@ -61,6 +70,32 @@ public:
         move(redoStack, undoStack, replay);
     }
 
+    // For `Undo`'s branch operations: the records to redo set aside as a
+    // branch, made the ones to redo again, forgotten. Setting none aside
+    // keeps nothing; each of the others does nothing for a branch it lacks.
+    // parkRedo throws only `bad_alloc`, having changed nothing.
+    [[nodiscard]] static constexpr bool keepsBranches() noexcept { return true; }
+    void parkRedo(std::uint64_t branch)
+    {
+        if (!redoStack.empty()) {
+            parked.emplace_back().number = branch;
+            parked.back().records.swap(redoStack);
+        }
+    }
+    void resumeRedo(std::uint64_t branch) noexcept
+    {
+        if (const auto found = findBranch(branch); found != parked.end()) {
+            redoStack.swap(found->records);
+            parked.erase(found);
+        }
+    }
+    void dropBranch(std::uint64_t branch) noexcept
+    {
+        if (const auto found = findBranch(branch); found != parked.end()) {
+            parked.erase(found);
+        }
+    }
+
     // For `Undo::clearRedo` and `Undo::forgetOldest`.
     void clearRedo() noexcept { redoStack.clear(); }
     void forgetOldest() noexcept
@@ -72,10 +107,10 @@ public:
 
     // Appends both record stacks to `out`, to save beside the history: the
     // undo records, then the redo records, oldest first, each as a string of
-    // its own that `write(SavedWriter&, const Record&)` writes, after the
-    // version of this layout and before a checksum of both
-    // (saved-history.md). Throws what `write` throws and `bad_alloc`, having
-    // then appended a part of them.
+    // its own that `write(SavedWriter&, const Record&)` writes, then the
+    // branches set aside, if any, after the version of this layout and
+    // before a checksum of all (saved-history.md). Throws what `write`
+    // throws and `bad_alloc`, having then appended a part of them.
     template <typename Write>
     void save(SavedWriter& out, Write&& write) const
     {
@@ -83,12 +118,21 @@ public:
         SavedWriter bodyOut(body);
         std::string one;
         SavedWriter recordOut(one);
-        for (const std::deque<Record>* stack : {&undoStack, &redoStack}) {
-            bodyOut.number(stack->size());
-            for (const Record& record : *stack) {
+        const auto writeStack = [&](const std::deque<Record>& stack) {
+            bodyOut.number(stack.size());
+            for (const Record& record : stack) {
                 one.clear();
                 write(recordOut, record);
                 bodyOut.bytes(one);
+            }
+        };
+        writeStack(undoStack);
+        writeStack(redoStack);
+        if (!parked.empty()) {
+            bodyOut.number(parked.size());
+            for (const Branch& branch : parked) {
+                bodyOut.number(branch.number);
+                writeStack(branch.records);
             }
         }
         const std::size_t start = out.target().size();
@@ -133,7 +177,7 @@ public:
     }
 
     // The records, oldest first: the newest undo record is the one to amend
-    // before `amendLast`.
+    // before `amendLast`. A branch's records are reached by resuming it.
     [[nodiscard]] std::deque<Record>& undoRecords() noexcept { return undoStack; }
     [[nodiscard]] const std::deque<Record>& undoRecords() const noexcept { return undoStack; }
     [[nodiscard]] const std::deque<Record>& redoRecords() const noexcept { return redoStack; }
@@ -156,14 +200,46 @@ private:
         from.pop_back();
     }
 
-    // Both stacks, all or nothing.
+    struct Branch {
+        std::uint64_t number = 0;
+        std::deque<Record> records;
+    };
+
+    [[nodiscard]] auto findBranch(std::uint64_t branch) noexcept
+    {
+        return std::find_if(parked.begin(), parked.end(), [branch](const Branch& one) { return one.number == branch; });
+    }
+
+    // Both stacks and the branches, all or nothing. Branches, when there are
+    // any, follow the two stacks as a count, then each branch's number and
+    // records; there are none when nothing follows, so that each set of
+    // records has one encoding and a count of 0 is refused.
     template <typename Read>
     void loadStacks(SavedReader& in, Read& read)
     {
         std::deque<Record> undoLoaded = loadStack(in, read);
         std::deque<Record> redoLoaded = loadStack(in, read);
+        std::vector<Branch> parkedLoaded;
+        if (!in.atEnd()) {
+            const std::size_t countAt = in.offset();
+            const std::size_t count = in.count(2); // a number and a count each
+            if (count == 0) {
+                SavedReader({}, countAt).fail("a count of no branches");
+            }
+            parkedLoaded.reserve(count);
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t numberAt = in.offset();
+                parkedLoaded.emplace_back().number = in.number();
+                std::deque<Record> records = loadStack(in, read);
+                if (records.empty()) {
+                    SavedReader({}, numberAt).fail("a branch with no records");
+                }
+                parkedLoaded.back().records.swap(records);
+            }
+        }
         undoStack.swap(undoLoaded);
         redoStack.swap(redoLoaded);
+        parked.swap(parkedLoaded);
     }
 
     // A count of records, each at least the byte of its length.
@@ -181,4 +257,6 @@ private:
 
     std::deque<Record> undoStack;
     std::deque<Record> redoStack;
+    // Set aside, in the order they were.
+    std::vector<Branch> parked;
 };

@@ -342,10 +342,16 @@ TEST_F(SavedHistoryTest, EveryRuleOfTheFormatRefusesAFileThatBreaksIt)
             head + raw({2, 0, 0, 1, 0, 2, 1, 0}) + empty + raw({2}),
             "a clean mark inside a group at byte 23"},
         {"bytes after the clean mark", head + empty + empty + raw({0, 0}), "bytes left over at byte 18"},
-        // The limit's tenth byte, where the number leaves 64 bits.
+        // The limit, whose tenth byte leaves 64 bits; refused where it starts.
         {"a number beyond 64 bits",
             raw({1, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02}),
-            "a number beyond 64 bits at byte 21"},
+            "a number beyond 64 bits at byte 12"},
+        {"a number longer than it needs",
+            head + raw({0x80, 0}) + empty + raw({0}),
+            "a number written longer than it needs at byte 13"},
+        {"a number of ten bytes for 1",
+            head + raw({0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0}),
+            "a number written longer than it needs at byte 13"},
     };
     other.addUndo(&otherA);
     const std::string before = describe(other);

@@ -167,6 +167,34 @@ public:
     // REQUIRES: count <= steps()
     [[nodiscard]] std::pair<std::size_t, std::size_t> topSteps(std::size_t count) const noexcept;
 
+    // Calls `each(entries)` with the live entries of every step, the oldest
+    // step first, or the newest first when `downward`.
+    template <bool downward, typename Each>
+    void forEachStep(Each each) const
+    {
+        const std::span<Undo* const> all = live();
+        const std::span<const Group> records = groupRecords();
+        const auto ungrouped = [&](std::size_t from, std::size_t to) {
+            for (std::size_t k = 0; k < to - from; ++k) {
+                each(all.subspan(downward ? to - 1 - k : from + k, 1));
+            }
+        };
+        std::size_t done = downward ? all.size() : 0; // where the steps not yet passed end or start
+        for (std::size_t g = 0; g < records.size(); ++g) {
+            const Group& group = records[downward ? records.size() - 1 - g : g];
+            const std::size_t low = group.bottom - bottom();
+            if constexpr (downward) {
+                ungrouped(low + group.size, done);
+                done = low;
+            } else {
+                ungrouped(done, low);
+                done = low + group.size;
+            }
+            each(all.subspan(low, group.size));
+        }
+        downward ? ungrouped(0, done) : ungrouped(done, all.size());
+    }
+
     // Makes room for `count` more entries, groups, growing geometrically so
     // that appending stays amortised O(1): the check inline, the growth not.
     // Throw only `bad_alloc`, having changed nothing.

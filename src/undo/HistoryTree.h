@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The library's own: what a history keeps while it keeps every branch, for
+// the files that define the history's members. Not installed.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "undo/UndoFrontEnd.h"
+
+// What a history keeps while branching is on: every step's number, and the
+// chains of steps set aside.
+struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
+    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+    // A chain of steps set aside, as the steps to redo were: the first to
+    // redo on top of its side, the numbers in the side's order.
+    struct Branch {
+        std::uint64_t number = 0;
+        std::uint64_t parent = 0;
+        Side side;
+        std::vector<std::uint64_t> steps;
+        // The clean mark, as the entries from the top down to it, or none.
+        std::size_t mark = none;
+    };
+
+    // Plain data that the paths below keep consistent.
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes)
+    // The numbers of the steps in effect, the oldest first from
+    // inEffect[dead] on (the open group's once it recorded an action), and
+    // of the steps to redo in the redo side's order.
+    std::vector<std::uint64_t> inEffect;
+    std::size_t dead = 0;
+    std::vector<std::uint64_t> toRedo;
+    // In the order they were set aside.
+    std::vector<Branch> branches;
+    std::uint64_t lastStep = 0;
+    std::uint64_t lastBranch = 0;
+    std::size_t parkedSteps = 0;
+    bool markParked = false;    // the clean mark lies in a branch
+    bool inOrder = true;        // numbers rise along every chain: a split group breaks it
+    bool looseEnds = false;     // a branch may hang from a chain's last step
+    bool groupNumbered = false; // the open group took its number
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
+
+    [[nodiscard]] std::size_t effect() const noexcept { return inEffect.size() - dead; }
+    [[nodiscard]] std::uint64_t current() const noexcept { return effect() == 0 ? 0 : inEffect.back(); }
+    [[nodiscard]] std::span<const std::uint64_t> live() const noexcept
+    {
+        return std::span<const std::uint64_t>(inEffect).subspan(dead);
+    }
+
+    // Room for `count` more numbers on either side of the path, so that
+    // moving steps never allocates. Throws only `bad_alloc`.
+    void makeRoom(std::size_t count)
+    {
+        const auto grow = [count](std::vector<std::uint64_t>& numbers) {
+            if (numbers.capacity() - numbers.size() < count) {
+                numbers.reserve(numbers.size() + std::max(count, numbers.capacity()));
+            }
+        };
+        grow(inEffect);
+        grow(toRedo);
+    }
+
+    void forgetOldest() noexcept
+    {
+        if (++dead >= effect()) {
+            inEffect.erase(inEffect.begin(), inEffect.begin() + static_cast<std::ptrdiff_t>(dead));
+            dead = 0;
+        }
+    }
+
+    // Moves numbers between the two sides as undo and redo moved steps
+    // between `undoSide` and `redoSide`; a group split by a throwing undoer
+    // is one step more: its later part, on the redo side, keeps the number
+    // and its children, the earlier one is a new step. Room was made.
+    void follow(const Side& undoSide, const Side& redoSide) noexcept
+    {
+        const std::size_t undoneTo = undoSide.steps();
+        const std::size_t redoneTo = redoSide.steps();
+        const bool split = undoneTo + redoneTo > effect() + toRedo.size();
+        if (undoneTo < effect() || redoneTo > toRedo.size()) {
+            for (std::size_t k = effect() - undoneTo; k > 0; --k) {
+                toRedo.push_back(inEffect.back());
+                inEffect.pop_back();
+            }
+            if (split) {
+                toRedo.push_back(inEffect.back());
+                inEffect.back() = ++lastStep;
+                inOrder = false;
+            }
+        } else if (undoneTo > effect()) {
+            for (std::size_t k = toRedo.size() - redoneTo; k > 0; --k) {
+                inEffect.push_back(toRedo.back());
+                toRedo.pop_back();
+            }
+            if (split) {
+                inEffect.push_back(++lastStep);
+                inOrder = false;
+            }
+        }
+    }
+
+    // Branches hanging from `from`, a step that went, hang from `to`.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): from, then to
+    void rehang(std::uint64_t from, std::uint64_t to) noexcept
+    {
+        for (Branch& branch : branches) {
+            if (branch.parent == from) {
+                branch.parent = to;
+            }
+        }
+    }
+};

@@ -1,0 +1,319 @@
+// SPDX-License-Identifier: MIT
+// A history that keeps every branch, over two models whose values are
+// compared, at every step, with those the step had when it was made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "undo/UndoFrontEnd.h"
+#include "undo/UndoGroup.h"
+#include "undo/UndoRecords.h"
+
+namespace {
+
+// A model of one value changed by deltas, its undoer keeping every branch.
+template <typename Value, typename Delta>
+class Model final : public Undo {
+public:
+    Model(UndoFrontEnd& into, Value (*applied)(Value, const Delta&, bool)) : history(into), apply(applied) {}
+
+    void change(Delta delta)
+    {
+        value = apply(value, delta, true);
+        records.add(std::move(delta), history, *this);
+    }
+
+    void undo() override
+    {
+        records.undo([this](Delta& delta) { value = apply(value, delta, false); });
+    }
+    void redo() override
+    {
+        records.redo([this](Delta& delta) { value = apply(value, delta, true); });
+    }
+    void clearRedo() override { records.clearRedo(); }
+    void forgetOldest() override { records.forgetOldest(); }
+    [[nodiscard]] bool keepsBranches() const noexcept override { return true; }
+    void parkRedo(std::uint64_t branch) override
+    {
+        log += "park" + std::to_string(branch) + " ";
+        records.parkRedo(branch);
+    }
+    void resumeRedo(std::uint64_t branch) noexcept override
+    {
+        log += "resume" + std::to_string(branch) + " ";
+        records.resumeRedo(branch);
+    }
+    void dropBranch(std::uint64_t branch) noexcept override
+    {
+        log += "drop" + std::to_string(branch) + " ";
+        records.dropBranch(branch);
+    }
+
+    UndoFrontEnd& history;
+    Value (*apply)(Value, const Delta&, bool);
+    Value value{};
+    UndoRecords<Delta> records;
+    std::string log;
+};
+
+std::uint32_t addTo(std::uint32_t value, const std::uint32_t& delta, bool forward)
+{
+    return forward ? value + delta : value - delta;
+}
+
+std::string appendTo(std::string value, const char& letter, bool forward)
+{
+    if (forward) {
+        value += letter;
+    } else {
+        value.pop_back();
+    }
+    return value;
+}
+
+using Values = std::pair<std::uint32_t, std::string>;
+
+class UndoTreeTest : public ::testing::Test {
+public:
+    UndoFrontEnd history;
+    Model<std::uint32_t, std::uint32_t> numbers{history, addTo};
+    Model<std::string, char> text{history, appendTo};
+    // What each step left, the root's included: compared whenever the
+    // history stands there.
+    std::map<std::uint64_t, Values> made{{0, {}}};
+
+    [[nodiscard]] Values values() const { return {numbers.value, text.value}; }
+
+    // Runs a script: "5" adds 5 to the number, "x" appends a letter, "(ab)"
+    // a group of those inside, "U" "R" undo and redo, "G3" goToStep(3),
+    // "<" ">" earlier and later, "C1" chooseRedoBranch(1), "L4"
+    // setUndoLimit(4), "M" markClean, "B0" setBranching(false).
+    void run(const std::string& script)
+    {
+        std::istringstream words(script);
+        for (std::string word; words >> word;) {
+            const std::string rest = word.substr(1);
+            std::map<std::uint64_t, std::uint64_t> parentsBefore;
+            for (const UndoFrontEnd::StepNode& node : history.stepTree()) {
+                parentsBefore[node.step] = node.parent;
+            }
+            switch (word[0]) {
+            case 'U':
+                history.undo();
+                break;
+            case 'R':
+                history.redo();
+                break;
+            case 'G':
+                history.goToStep(std::stoull(rest));
+                break;
+            case '<':
+                history.earlier();
+                break;
+            case '>':
+                history.later();
+                break;
+            case 'C':
+                history.chooseRedoBranch(std::stoul(rest));
+                break;
+            case 'L':
+                history.setUndoLimit(std::stoul(rest));
+                break;
+            case 'M':
+                history.markClean();
+                break;
+            case 'B':
+                history.setBranching(rest == "1");
+                break;
+            case '(': {
+                const UndoGroup group(history, "group");
+                act(word.substr(1, word.size() - 2));
+                break;
+            }
+            case '^':
+                history.beginGroup();
+                act(rest);
+                history.cancelGroup();
+                break;
+            default:
+                act(word);
+            }
+            // A step forgotten at the limit leaves its values to the root.
+            for (const UndoFrontEnd::StepNode& node : history.stepTree()) {
+                if (const auto was = parentsBefore.find(node.step);
+                    node.parent == 0 && was != parentsBefore.end() && was->second != 0) {
+                    made[0] = made[was->second];
+                }
+            }
+            if (history.currentStep() > 0 && !made.contains(history.currentStep())) {
+                made[history.currentStep()] = values();
+            }
+            expectConsistent(word);
+        }
+    }
+
+    void act(const std::string& changes)
+    {
+        if (changes[0] >= '0' && changes[0] <= '9') {
+            numbers.change(static_cast<std::uint32_t>(std::stoul(changes)));
+            return;
+        }
+        for (const char letter : changes) {
+            text.change(letter);
+        }
+    }
+
+    // The tree drawn as "step<parent" in number order, the current step
+    // starred: "1<0 2<1* 3<1".
+    [[nodiscard]] std::string drawn() const
+    {
+        std::string out;
+        for (const UndoFrontEnd::StepNode& node : history.stepTree()) {
+            out += (out.empty() ? "" : " ") + std::to_string(node.step) + "<" + std::to_string(node.parent) +
+                   (node.step == history.currentStep() ? "*" : "");
+        }
+        return out;
+    }
+
+    // The models show the current step's values; the path the views show
+    // leads from the root through it; every parent is kept.
+    void expectConsistent(const std::string& after)
+    {
+        SCOPED_TRACE("after " + after + ": " + drawn());
+        const std::vector<UndoFrontEnd::StepNode> tree = history.stepTree();
+        if (const auto found = made.find(history.currentStep()); found != made.end()) {
+            EXPECT_EQ(values(), found->second) << "at step " << history.currentStep();
+        }
+        std::map<std::uint64_t, std::uint64_t> parentOf;
+        for (const UndoFrontEnd::StepNode& node : tree) {
+            parentOf[node.step] = node.parent;
+        }
+        for (const UndoFrontEnd::StepNode& node : tree) {
+            EXPECT_TRUE(node.parent == 0 || parentOf.contains(node.parent)) << node.step << "'s parent";
+        }
+        // The path: the current step's ancestors, as many as undoSteps().
+        std::size_t depth = 0;
+        for (std::uint64_t at = history.currentStep(); at != 0; at = parentOf[at]) {
+            ASSERT_TRUE(parentOf.contains(at)) << at << " on the path is not kept";
+            ++depth;
+        }
+        EXPECT_EQ(depth, history.undoSteps());
+        EXPECT_EQ(
+            numbers.records.undoRecords().size() + text.records.undoRecords().size(), history.undoHistory().size());
+        EXPECT_EQ(
+            numbers.records.redoRecords().size() + text.records.redoRecords().size(), history.redoHistory().size());
+        EXPECT_EQ(history.redoBranches() == 0, !history.canRedo());
+    }
+};
+
+// Sessions, each with the tree it leaves ("step<parent", current starred)
+// and the values there.
+struct TreeSession {
+    const char* name;
+    const char* script;
+    const char* tree;
+    Values values;
+};
+
+TEST_F(UndoTreeTest, SessionsKeepEveryBranchAndGoAnywhere)
+{
+    const TreeSession sessions[] = {
+        {"a new action keeps the steps to redo as a branch", "1 2 U U 3", "1<0 2<1 3<0*", {3, ""}},
+        {"a branch is reached again by number", "1 2 U U 3 G2", "1<0 2<1* 3<0", {3, ""}},
+        {"and back", "1 2 U U 3 G2 G3", "1<0 2<1 3<0*", {3, ""}},
+        {"to the root", "1 2 U 3 G0", "1<0 2<1 3<1", {0, ""}},
+        {"groups are one step each", "(ab) (cd) U (x) G2", "1<0 2<1* 3<1", {0, "abcd"}},
+        {"a branch of a branch", "a b U c U U d G3 G2", "1<0 2<1* 3<1 4<0", {0, "ab"}},
+        {"earlier walks the numbers down", "a b U c < <", "1<0* 2<1 3<1", {0, "a"}},
+        {"later walks them up", "a b U c G0 > > >", "1<0 2<1 3<1*", {0, "ac"}},
+        {"at either end nothing", "a < < > > > >", "1<0*", {0, "a"}},
+        {"redo follows the branch chosen", "a b U c U C1 R", "1<0 2<1 3<1*", {0, "ac"}},
+        {"children by number", "a b U c U C0 R", "1<0 2<1* 3<1", {0, "ab"}},
+        {"the last made is the one redo follows", "a b U c U R", "1<0 2<1 3<1*", {0, "ac"}},
+        {"the limit drops the branch set aside earliest", "L3 a b U c U d", "1<0 3<1 4<1*", {0, "ad"}},
+        {"then the oldest step: its child hangs from the root", "L2 a b c", "2<0 3<2*", {0, "abc"}},
+        {"turning branching off keeps the path", "a b U c U B0", "1<0* 2<1", {0, "a"}},
+        {"turning it on numbers the path", "B0 a b U B1 c", "1<0 2<1 3<1*", {0, "ac"}},
+    };
+    for (const TreeSession& session : sessions) {
+        SCOPED_TRACE(session.name);
+        numbers.value = 0;
+        text.value.clear();
+        history.clear();
+        history.setBranching(true);
+        history.setUndoLimit(0);
+        made = {{0, {}}};
+        run(session.script);
+        EXPECT_EQ(drawn(), session.tree);
+        EXPECT_EQ(values(), session.values);
+    }
+}
+
+// Random sessions: every operation of the tree among new actions, groups
+// and cancelled ones, with and without a limit; the checks run after each.
+TEST_F(UndoTreeTest, RandomSessionsStayConsistent)
+{
+    constexpr std::uint32_t seed = 20270104;
+    std::mt19937 random(seed); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same sessions on every run
+    const auto pick = [&random](std::size_t below) {
+        return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+    };
+    history.setBranching(true);
+    for (int operation = 0; operation < 4000 && !HasFailure(); ++operation) {
+        std::string word;
+        switch (pick(12)) {
+        case 0:
+            word = std::to_string(1 + pick(9));
+            break;
+        case 1:
+            word = std::string(1, static_cast<char>('a' + pick(26)));
+            break;
+        case 2:
+            word = "(" + std::to_string(1 + pick(9)) + ")";
+            break;
+        case 3:
+            word = "(xy)";
+            break;
+        case 4:
+            word = "^z";
+            break;
+        case 5:
+            word = "U";
+            break;
+        case 6:
+            word = "R";
+            break;
+        case 7: {
+            const std::vector<UndoFrontEnd::StepNode> tree = history.stepTree();
+            word = "G" + std::to_string(tree.empty() || pick(8) == 0 ? 0 : tree[pick(tree.size())].step);
+            break;
+        }
+        case 8:
+            word = pick(2) == 0 ? "<" : ">";
+            break;
+        case 9:
+            if (history.redoBranches() != 0) {
+                word = "C" + std::to_string(pick(history.redoBranches()));
+            }
+            break;
+        case 10:
+            word = pick(10) == 0 ? "L" + std::to_string(pick(3) == 0 ? 0 : 4 + pick(20)) : "M";
+            break;
+        default:
+            word = pick(3) == 0 ? "U" : "R";
+        }
+        if (!word.empty()) {
+            run(word);
+        }
+    }
+}
+
+} // namespace
