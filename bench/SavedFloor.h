@@ -22,7 +22,7 @@
 namespace bench {
 
 // The least a saved history can cost in its bytes (docs/saved-history.md,
-// version 1): `load` makes every check that the history's load makes, with
+// version 2, with branching off): `load` makes every check that the history's load makes, with
 // the same checksum, into new vectors sized once from the counts, and
 // refuses with a SavedHistoryError (its messages and offsets are not the
 // history's); `save` writes what was loaded, the same bytes as the history
@@ -44,7 +44,7 @@ public:
             refuse(body);
         }
         Reader in(saved.substr(0, body), magic.size());
-        if (in.number() != 1) {
+        if (in.number() != 2) {
             refuse(magic.size());
         }
         if (in.bytes() != document) {
@@ -59,6 +59,9 @@ public:
             loaded.readSide(in, given, isRegistered, side, labelled);
         }
         loaded.readMark(in);
+        if (in.number() != 0) {
+            refuse(in.offset()); // a tree, which the floor does not keep
+        }
         if (!in.atEnd()) {
             refuse(in.offset());
         }
@@ -81,7 +84,7 @@ public:
             })->second;
         };
         const std::size_t widest = undo_detail::numberSize(given.size());
-        std::size_t most = 8 + 4 * longest + document.size() + registered.size() * longest + 4;
+        std::size_t most = 8 + 5 * longest + document.size() + registered.size() * longest + 4;
         most = std::accumulate(sides.begin(), sides.end(), most, [widest](std::size_t bytes, const Side& side) {
             return bytes + 2 * longest + side.entries.size() * widest + side.groups.size() * (3 * longest + 1);
         });
@@ -91,7 +94,7 @@ public:
         std::string saved(most, '\0');
         char* at = saved.data();
         std::memcpy(at, "\x89UNDO\r\n\x1A", 8);
-        at = undo_detail::putNumber(at + 8, 1);
+        at = undo_detail::putNumber(at + 8, 2);
         at = undo_detail::putNumber(at, document.size());
         at = std::copy(document.begin(), document.end(), at);
         at = undo_detail::putNumber(at, registered.size());
@@ -131,6 +134,7 @@ public:
             }
         }
         at = undo_detail::putNumber(at, mark);
+        *at++ = 0; // no tree
         const auto body = static_cast<std::size_t>(at - saved.data());
         undo_detail::putLittleEndian(at, undo_detail::checksumOf(std::string_view(saved.data(), body)));
         saved.resize(body + 4);
@@ -173,6 +177,9 @@ private:
                 }
                 value |= static_cast<std::uint64_t>(byte & 0x7FU) << shift;
                 if ((byte & 0x80U) == 0) {
+                    if (byte == 0 && shift != 0) {
+                        refuse(at); // longer than it needs
+                    }
                     return value;
                 }
             }
@@ -251,7 +258,11 @@ private:
             }
             const std::uint64_t field = in.number();
             if (field == 1) {
-                labels.emplace_back(in.bytes());
+                const std::string_view text = in.bytes();
+                if (labelled && text == labels.back()) {
+                    refuse(in.offset()); // "the same" is written 0
+                }
+                labels.emplace_back(text);
                 labelled = true;
             } else if (field != 0 || !labelled) {
                 refuse(in.offset());

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <numeric>
 #include <span>
 #include <string>
@@ -28,6 +29,14 @@
 
 namespace {
 
+void check(bool holds, const char* what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "fuzz-load: %s\n", what);
+        std::abort();
+    }
+}
+
 // Counts its records, so that a loaded history's calls can be checked.
 class Counted final : public Undo {
 public:
@@ -35,7 +44,24 @@ public:
     void redo() override { move(redone, undone); }
     void clearRedo() override { redone = 0; }
     void forgetOldest() override { move(undone, forgotten); }
+    [[nodiscard]] bool keepsBranches() const noexcept override { return true; }
+    void parkRedo(std::uint64_t branch) override
+    {
+        if (redone != 0) {
+            parked[branch] = std::exchange(redone, 0);
+        }
+    }
+    void resumeRedo(std::uint64_t branch) noexcept override
+    {
+        check(redone == 0, "a branch resumed with records to redo");
+        if (const auto found = parked.find(branch); found != parked.end()) {
+            redone = found->second;
+            parked.erase(found);
+        }
+    }
+    void dropBranch(std::uint64_t branch) noexcept override { parked.erase(branch); }
 
+    std::map<std::uint64_t, std::size_t> parked;
     std::size_t undone = 0;
     std::size_t redone = 0;
     std::size_t forgotten = 0;
@@ -51,14 +77,6 @@ private:
         ++to;
     }
 };
-
-void check(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "fuzz-load: %s\n", what);
-        std::abort();
-    }
-}
 
 // The undoers a load is given, as the input's first two bytes say.
 struct Given {
@@ -98,7 +116,11 @@ std::string shape(const UndoFrontEnd& history, const Given& given)
         out += history.stepLabel(step);
     }
     const auto clean = history.cleanSteps();
-    return out + '|' + (clean ? std::to_string(*clean) : "-") + '|' + std::to_string(history.undoLimit());
+    out += '|' + (clean ? std::to_string(*clean) : "-") + '|' + std::to_string(history.undoLimit());
+    for (const UndoFrontEnd::StepNode& node : history.stepTree()) {
+        out += '|' + std::to_string(node.step) + '<' + std::to_string(node.parent) + std::string(node.label);
+    }
+    return out + '|' + std::to_string(history.currentStep()) + '/' + std::to_string(history.lastStep());
 }
 
 void loadHistory(Given& given, std::string_view bytes)
@@ -121,6 +143,8 @@ void loadHistory(Given& given, std::string_view bytes)
     again.load(saved, undoers, "fuzz");
     check(shape(again, given) == loaded, "a saved history loads to another");
     check(again.save(undoers, "fuzz") == saved, "a saved history saves to other bytes");
+    // One encoding for each history: bytes of this version load and save as themselves.
+    check(bytes[8] != 2 || saved == bytes, "a history loaded from bytes saves to other bytes");
     // Every undoer's records as the loaded history needs them.
     for (Counted& undoer : given.counted) {
         undoer.undone = 0;
@@ -132,9 +156,24 @@ void loadHistory(Given& given, std::string_view bytes)
     for (Undo* entry : history.redoHistory()) {
         ++static_cast<Counted*>(entry)->redone;
     }
+    for (Counted& undoer : given.counted) {
+        undoer.parked.clear();
+    }
     history.goTo(history.undoSteps() + history.redoSteps());
     history.goTo(0);
     check(history.undoHistory().empty(), "steps left after going to the start");
+    // A tree's path, numbered again once its branches are dropped (their
+    // records were never loaded beside it), step by step by number; the
+    // undoers' counts check every call.
+    if (history.branching()) {
+        history.setBranching(false);
+        history.setBranching(true);
+        const std::vector<UndoFrontEnd::StepNode> tree = history.stepTree();
+        for (std::size_t k = 0; k < tree.size() && k < 8; ++k) {
+            history.goToStep(tree[k].step);
+            check(history.currentStep() == tree[k].step, "goToStep went elsewhere");
+        }
+    }
 }
 
 // Checked, and without the checksum, so that arbitrary bytes reach the

@@ -22,6 +22,7 @@ public:
     void redo() override {}
     void clearRedo() override {}
     void forgetOldest() override {}
+    [[nodiscard]] bool keepsBranches() const noexcept override { return true; }
 };
 
 // A seed: the fuzzer's two bytes that say which undoers it gives (`count` of
@@ -69,6 +70,26 @@ int main(int argc, char** argv)
     groups.undo();
     groups.undo();
     write(folder, "groups", groups.save(undoers, "fuzz"));
+
+    // A tree: branches from the root, from the path and from a branch, a
+    // group's label among them and the mark in a branch.
+    UndoFrontEnd tree;
+    tree.setBranching(true);
+    for (std::size_t i = 0; i < 4; ++i) {
+        tree.addUndo(undoers[i % 3]);
+    }
+    tree.goTo(2);
+    tree.markClean();
+    tree.undo();
+    tree.beginGroup("Move shape");
+    tree.addUndo(undoers[1]);
+    tree.addUndo(undoers[2]);
+    tree.endGroup();
+    tree.goToStep(3);
+    tree.addUndo(undoers[0]);
+    tree.goTo(0);
+    tree.addUndo(undoers[2]);
+    write(folder, "tree", tree.save(undoers, "fuzz"));
 
     std::vector<Quiet> many(200);
     std::vector<Undo*> manyUndoers(many.size());

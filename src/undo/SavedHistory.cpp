@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "undo/Checksum.h"
+#include "undo/HistoryTree.h"
 #include "undo/SavedBytes.h"
 #include "undo/UndoFrontEnd.h"
 
 namespace {
 
 constexpr std::string_view magic("\x89UNDO\r\n\x1A", 8);
-constexpr std::uint64_t formatVersion = 1;
+constexpr std::uint64_t formatVersion = 2;
 constexpr std::size_t checksumSize = 4;
 // A label field: the group shares the label of the group written before it,
 // or a label of its own follows.
@@ -102,6 +103,62 @@ std::size_t labelBytes(const undo_detail::HistorySide& side) noexcept
         });
 }
 
+// Writes sides, each group's label as 0 where it is the label of the group
+// written before it, on any side.
+class SideWriter {
+public:
+    SideWriter(std::string& bytes, UndoerIndex& undoers, std::size_t widestIndex) noexcept
+        : saved(bytes), index(undoers), widest(widestIndex)
+    {
+    }
+
+    void write(const undo_detail::HistorySide& side)
+    {
+        SavedWriter out(saved);
+        const std::span<Undo* const> entries = side.live();
+        out.number(entries.size());
+        const std::size_t start = saved.size();
+        saved.resize(start + entries.size() * widest);
+        char* at = saved.data() + start;
+        // Every undoer is given, as save asked.
+        at = std::accumulate(entries.begin(), entries.end(), at, [this](char* to, const Undo* undoer) {
+            return undo_detail::putNumber(to, index.findEntry(undoer));
+        });
+        saved.resize(static_cast<std::size_t>(at - saved.data()));
+        out.number(side.liveGroups());
+        std::size_t below = side.bottom(); // the end of the group before
+        for (const undo_detail::Group& group : side.groupRecords()) {
+            out.number(group.bottom - below);
+            out.number(group.size);
+            below = group.bottom + group.size;
+            const std::string_view label = group.label.view();
+            if (labelled && label == previousLabel) {
+                out.number(sameLabel);
+            } else {
+                out.number(newLabel);
+                out.bytes(label);
+            }
+            labelled = true;
+            previousLabel = label;
+        }
+    }
+
+private:
+    std::string& saved;
+    UndoerIndex& index;
+    std::size_t widest;
+    bool labelled = false; // a label was written, for the next group to share
+    std::string_view previousLabel;
+};
+
+template <typename Iterator>
+void writeNumbers(SavedWriter& out, Iterator from, Iterator to)
+{
+    for (; from != to; ++from) {
+        out.number(*from);
+    }
+}
+
 } // namespace
 
 std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view document) const
@@ -116,9 +173,14 @@ std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view do
     const auto in = [](std::span<Undo* const> list, const Undo* undoer) {
         return std::find(list.begin(), list.end(), undoer) != list.end();
     };
-    const bool leftOut = std::any_of(undoers.begin(), undoers.end(), [&](const Undo* undoer) {
-        return !in(given, undoer) && (in(undoList.live(), undoer) || in(redoList.live(), undoer));
-    });
+    const auto hasEntries = [&](const Undo* undoer) {
+        return in(undoList.live(), undoer) || in(redoList.live(), undoer) ||
+               (tree && std::any_of(tree->branches.begin(), tree->branches.end(), [&](const Tree::Branch& branch) {
+                   return in(branch.side.live(), undoer);
+               }));
+    };
+    const bool leftOut = std::any_of(
+        undoers.begin(), undoers.end(), [&](const Undo* undoer) { return !in(given, undoer) && hasEntries(undoer); });
     if (refuseMisuse(leftOut, "save without an undoer that has entries")) {
         return {};
     }
@@ -134,10 +196,18 @@ std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view do
     constexpr std::size_t number = undo_detail::longestNumber;
     constexpr std::size_t groupRecord = 3 * number + 1;
     const std::size_t widest = undo_detail::numberSize(given.size());
-    const std::size_t labels = labelBytes(undoList) + labelBytes(redoList);
-    const std::size_t most = magic.size() + 3 * number + document.size() + registered.size() * widest + 4 * number +
-                             (undoList.size() + redoList.size()) * widest +
-                             (undoList.liveGroups() + redoList.liveGroups()) * groupRecord + labels + checksumSize;
+    const auto sideBytes = [&](const Side& side) {
+        return number * 2 + side.size() * widest + side.liveGroups() * groupRecord + labelBytes(side);
+    };
+    std::size_t treeBytes = 0;
+    if (tree) {
+        treeBytes = number * (4 + undoList.steps() + redoList.steps());
+        for (const Tree::Branch& branch : tree->branches) {
+            treeBytes += number * (3 + branch.steps.size()) + sideBytes(branch.side);
+        }
+    }
+    const std::size_t most = magic.size() + 3 * number + document.size() + registered.size() * widest + 2 * number +
+                             sideBytes(undoList) + sideBytes(redoList) + 1 + treeBytes + checksumSize;
     std::string saved;
     saved.reserve(most);
     SavedWriter out(saved);
@@ -149,44 +219,43 @@ std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view do
         out.number(at);
     }
     out.number(stepLimit);
-    bool labelled = false; // a label was written, for the next group to share
-    std::string_view previousLabel;
-    for (const Side* side : {&undoList, &redoList}) {
-        const std::span<Undo* const> entries = side->live();
-        out.number(entries.size());
-        const std::size_t start = saved.size();
-        saved.resize(start + entries.size() * widest);
-        char* at = saved.data() + start;
-        // Every undoer is given, as asked above.
-        at = std::accumulate(entries.begin(), entries.end(), at, [&index](char* to, const Undo* undoer) {
-            return undo_detail::putNumber(to, index.findEntry(undoer));
-        });
-        saved.resize(static_cast<std::size_t>(at - saved.data()));
-        out.number(side->liveGroups());
-        std::size_t below = side->bottom(); // the end of the group before
-        for (const undo_detail::Group& group : side->groupRecords()) {
-            out.number(group.bottom - below);
-            out.number(group.size);
-            below = group.bottom + group.size;
-            const std::string_view label = group.label.view();
-            if (labelled && label == previousLabel) {
-                out.number(sameLabel);
-            } else {
-                out.number(newLabel);
-                out.bytes(label);
-            }
-            labelled = true;
-            previousLabel = label;
+    SideWriter sides(saved, index, widest);
+    sides.write(undoList);
+    sides.write(redoList);
+    // The mark as the entries in effect there, counting on into those that
+    // wait to be redone; 0 when it cannot be reached or lies in a branch.
+    out.number(cleanPosition == unreachable ? 0 : cleanPosition - undoList.bottom() + 1);
+    out.number(tree ? 1 : 0);
+    if (tree) {
+        // The numbers along the path, then each branch in the order set aside.
+        out.number(tree->lastStep);
+        out.number(tree->lastBranch);
+        writeNumbers(out, tree->live().begin(), tree->live().end());
+        writeNumbers(out, tree->toRedo.rbegin(), tree->toRedo.rend());
+        out.number(tree->branches.size());
+        for (const Tree::Branch& branch : tree->branches) {
+            out.number(branch.number);
+            out.number(branch.parent);
+            sides.write(branch.side);
+            writeNumbers(out, branch.steps.rbegin(), branch.steps.rend());
+            out.number(branch.mark == Tree::none ? 0 : branch.mark);
         }
     }
-    // The mark as the entries in effect there, counting on into those that
-    // wait to be redone; 0 when it cannot be reached.
-    out.number(cleanPosition == unreachable ? 0 : cleanPosition - undoList.bottom() + 1);
     out.littleEndian(undo_detail::checksumOf(saved));
     return saved;
 }
 
 namespace {
+
+// A branch read from saved bytes: its steps' numbers in the order redo
+// would take them, and its mark as the entries from its top, or 0.
+struct LoadedBranch {
+    std::uint64_t number = 0;
+    std::uint64_t parent = 0;
+    undo_detail::HistorySide side;
+    std::vector<std::uint64_t> steps;
+    std::size_t mark = 0;
+};
 
 // A history read from saved bytes, not yet in place.
 struct Loaded {
@@ -195,6 +264,12 @@ struct Loaded {
     undo_detail::HistorySide redoSide;
     std::size_t cleanPosition = 0;
     std::size_t stepLimit = 0;
+    // The tree, when branching was on: the numbers along the path.
+    bool branching = false;
+    std::uint64_t lastStep = 0;
+    std::uint64_t lastBranch = 0;
+    std::vector<std::uint64_t> path;
+    std::vector<LoadedBranch> branches;
 };
 
 // A limit no history of this platform could reach is no limit here: the
@@ -217,7 +292,7 @@ public:
         }
         const std::string_view whole = in.left();
         in = SavedReader(whole.substr(magic.size()), magic.size());
-        const std::uint64_t version = in.number();
+        version = in.number();
         if (version > formatVersion) {
             in.fail("a saved history of format version " + std::to_string(version) +
                     ", newer than this version reads (" + std::to_string(formatVersion) + ")");
@@ -259,6 +334,9 @@ public:
             if (!between) {
                 SavedReader({}, markAt).fail("a clean mark inside a group");
             }
+        }
+        if (version >= 2) {
+            readTree(loaded);
         }
         in.expectEnd();
         return loaded;
@@ -345,7 +423,11 @@ private:
             const std::size_t labelAt = in.offset();
             const std::uint64_t field = in.number();
             if (field == newLabel) {
-                label = labelOf(in.bytes());
+                const std::string_view text = in.bytes();
+                if (version >= 2 && labelled && text == label.view()) {
+                    SavedReader({}, labelAt).fail("a label written again where 0 says the same");
+                }
+                label = labelOf(text);
                 labelled = true;
             } else if (field != sameLabel || !labelled) {
                 SavedReader({}, labelAt).fail("a label field that is neither 0 after a label nor 1");
@@ -367,8 +449,139 @@ private:
         return made;
     }
 
+    // A number of a step or a branch, from 1 to `last`.
+    std::uint64_t readNumbered(std::uint64_t last, std::string_view what)
+    {
+        const std::size_t at = in.offset();
+        const std::uint64_t value = in.number();
+        if (value == 0 || value > last) {
+            SavedReader({}, at).fail(std::string(what) + " numbered outside 1 to its last");
+        }
+        return value;
+    }
+
+    // `count` step numbers, each a byte at least.
+    std::vector<std::uint64_t> readSteps(std::size_t count, std::uint64_t last)
+    {
+        if (count > in.left().size()) {
+            in.fail("step numbers longer than the bytes left");
+        }
+        std::vector<std::uint64_t> steps;
+        steps.reserve(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            steps.push_back(readNumbered(last, "a step"));
+        }
+        return steps;
+    }
+
+    // The tree of format 2: whether branching was on, then the numbers of
+    // the path's steps and the branches set aside, each hanging from the
+    // root, the path or a branch set aside after it.
+    void readTree(Loaded& loaded)
+    {
+        const std::size_t fieldAt = in.offset();
+        const std::uint64_t field = in.number();
+        if (field > 1) {
+            SavedReader({}, fieldAt).fail("a branching field neither 0 nor 1");
+        }
+        if (field == 0) {
+            return;
+        }
+        if (std::any_of(loaded.undoers.begin(), loaded.undoers.end(), [](const Undo* undoer) {
+                return !undoer->keepsBranches();
+            })) {
+            SavedReader({}, fieldAt).fail("a history that keeps every branch, given an undoer that keeps none");
+        }
+        loaded.branching = true;
+        // Numbers a history could go on from: no step or branch made after
+        // these could wrap round to 0, the root.
+        constexpr std::uint64_t most = std::uint64_t{1} << 62U;
+        const std::size_t lastAt = in.offset();
+        loaded.lastStep = in.number();
+        loaded.lastBranch = in.number();
+        if (loaded.lastStep > most || loaded.lastBranch > most) {
+            SavedReader({}, lastAt).fail("a last step or branch beyond 2^62");
+        }
+        const std::size_t inEffect = loaded.undoSide.steps();
+        loaded.path = readSteps(inEffect + loaded.redoSide.steps(), loaded.lastStep);
+        const std::size_t count = in.count(6); // a number, a parent, a side of a step, its number and a mark
+        loaded.branches.reserve(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            LoadedBranch& branch = loaded.branches.emplace_back();
+            const std::size_t numberAt = in.offset();
+            branch.number = readNumbered(loaded.lastBranch, "a branch");
+            if (k != 0 && branch.number <= loaded.branches[k - 1].number) {
+                SavedReader({}, numberAt).fail("branches out of the order they were set aside");
+            }
+            const std::size_t parentAt = in.offset();
+            branch.parent = in.number();
+            if (branch.parent > loaded.lastStep) {
+                SavedReader({}, parentAt).fail("a branch hanging from a step numbered beyond the last");
+            }
+            const std::size_t sideAt = in.offset();
+            readSide(branch.side);
+            if (branch.side.size() == 0) {
+                SavedReader({}, sideAt).fail("a branch with no step");
+            }
+            branch.steps = readSteps(branch.side.steps(), loaded.lastStep);
+            const std::size_t markAt = in.offset();
+            const std::uint64_t mark = in.number();
+            if (mark > branch.side.size() || (mark != 0 && !branch.side.onBoundary(branch.side.end() - mark))) {
+                SavedReader({}, markAt).fail("a clean mark outside its branch's steps");
+            }
+            if (mark != 0 && (loaded.cleanPosition != std::numeric_limits<std::size_t>::max() || marked)) {
+                SavedReader({}, markAt).fail("a second clean mark");
+            }
+            marked = marked || mark != 0;
+            branch.mark = static_cast<std::size_t>(mark);
+        }
+        checkTree(loaded, inEffect);
+    }
+
+    // Every number kept once; every branch hangs from the root, a step of
+    // the path, or a step of a branch set aside after it (so none hangs
+    // from itself, round or away); none from the current step with nothing
+    // to redo, where redo would follow it.
+    void checkTree(const Loaded& loaded, std::size_t inEffect) const
+    {
+        const std::size_t onPath = loaded.branches.size();
+        std::vector<std::pair<std::uint64_t, std::size_t>> holder; // a step's number and its chain
+        const auto hold = [&holder](const std::vector<std::uint64_t>& steps, std::size_t chain) {
+            std::transform(steps.begin(), steps.end(), std::back_inserter(holder), [chain](std::uint64_t step) {
+                return std::make_pair(step, chain);
+            });
+        };
+        hold(loaded.path, onPath);
+        for (std::size_t b = 0; b < loaded.branches.size(); ++b) {
+            hold(loaded.branches[b].steps, b);
+        }
+        std::sort(holder.begin(), holder.end());
+        const auto twice = std::adjacent_find(
+            holder.begin(), holder.end(), [](const auto& one, const auto& next) { return one.first == next.first; });
+        if (twice != holder.end()) {
+            in.fail("step " + std::to_string(twice->first) + " kept twice");
+        }
+        const std::uint64_t current = inEffect == 0 ? 0 : loaded.path[inEffect - 1];
+        for (std::size_t b = 0; b < loaded.branches.size(); ++b) {
+            const std::uint64_t parent = loaded.branches[b].parent;
+            if (parent == current && loaded.redoSide.size() == 0) {
+                in.fail("a branch hanging from the current step with nothing to redo");
+            }
+            if (parent == 0) {
+                continue;
+            }
+            const auto found = std::lower_bound(holder.begin(), holder.end(), std::make_pair(parent, std::size_t{0}));
+            if (found == holder.end() || found->first != parent || found->second <= b) {
+                in.fail("branch " + std::to_string(loaded.branches[b].number) +
+                        " hanging from no step of the path or of a later branch");
+            }
+        }
+    }
+
     std::span<Undo* const> undoers;
     SavedReader in;
+    std::uint64_t version = 0;
+    bool marked = false; // a branch held the clean mark
     std::unordered_map<std::string_view, undo_detail::SharedLabel> distinct;
     // Which of `undoers` are registered, by index.
     std::vector<unsigned char> registered;
@@ -385,18 +598,47 @@ void UndoFrontEnd::load(std::string_view saved, std::span<Undo* const> given, st
         return;
     }
     Loaded loaded = Parser(given, saved).parse(document);
+    std::unique_ptr<Tree, FreeTree> loadedTree;
+    if (loaded.branching) {
+        loadedTree.reset(new Tree());
+        Tree& made = *loadedTree;
+        const auto inEffect = static_cast<std::ptrdiff_t>(loaded.undoSide.steps());
+        made.inEffect.assign(loaded.path.begin(), loaded.path.begin() + inEffect);
+        made.toRedo.assign(loaded.path.rbegin(), loaded.path.rend() - inEffect);
+        made.lastStep = loaded.lastStep;
+        made.lastBranch = loaded.lastBranch;
+        made.branches.resize(loaded.branches.size());
+        const auto rising = [](const auto& from, const auto& to) { return std::is_sorted(from, to); };
+        made.inOrder = rising(made.inEffect.begin(), made.inEffect.end()) &&
+                       rising(made.toRedo.rbegin(), made.toRedo.rend());
+        for (std::size_t b = 0; b < loaded.branches.size(); ++b) {
+            LoadedBranch& from = loaded.branches[b];
+            Tree::Branch& to = made.branches[b];
+            to.number = from.number;
+            to.parent = from.parent;
+            std::swap(to.side, from.side);
+            to.steps.assign(from.steps.rbegin(), from.steps.rend());
+            to.mark = from.mark == 0 ? Tree::none : from.mark;
+            made.parkedSteps += to.steps.size();
+            made.markParked = made.markParked || from.mark != 0;
+            made.inOrder = made.inOrder && rising(from.steps.begin(), from.steps.end());
+        }
+        made.looseEnds = !made.branches.empty();
+    }
     // Nothing below throws.
     const bool cleanBefore = isClean();
-    const bool reachableBefore = cleanPosition != unreachable;
+    const bool reachableBefore = cleanPosition != unreachable || (tree && tree->markParked);
     undoers = std::move(loaded.undoers);
     undoList = std::move(loaded.undoSide);
     redoList = std::move(loaded.redoSide);
     cleanPosition = loaded.cleanPosition;
     stepLimit = loaded.stepLimit;
     cleanStep = stepsAtMark();
+    tree = std::move(loadedTree);
     mode |= general; // groups and a limit need the general paths
     // As `clear`, which also starts over: the mark changed if `isClean()`
     // did, or if it can no longer be reached.
-    const bool markChanged = isClean() != cleanBefore || (reachableBefore && cleanPosition == unreachable);
+    const bool reachable = cleanPosition != unreachable || (tree && tree->markParked);
+    const bool markChanged = isClean() != cleanBefore || (reachableBefore && !reachable);
     report(markChanged ? Changes{Change::loaded, Change::cleanChanged} : Changes{Change::loaded});
 }

@@ -1218,7 +1218,7 @@ std::uint64_t UndoFrontEnd::lastStep() const noexcept
 std::vector<UndoFrontEnd::StepNode> UndoFrontEnd::stepTree() const
 {
     std::vector<StepNode> nodes;
-    nodes.reserve(lastStep() < std::numeric_limits<std::size_t>::max() ? static_cast<std::size_t>(lastStep()) : 0);
+    nodes.reserve(undoSteps() + redoSteps() + (tree ? tree->parkedSteps : 0));
     std::uint64_t parent = 0;
     for (StepIterator at = steps().begin(); at != steps().end(); ++at) {
         const std::uint64_t step =

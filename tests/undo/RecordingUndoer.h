@@ -39,7 +39,10 @@ public:
         note(".forget");
     }
 
+    [[nodiscard]] bool keepsBranches() const noexcept override { return keeping; }
+
     const char name;
+    bool keeping = false;
     int undoRecords = 0;
     int redoRecords = 0;
     bool failNext = false;

@@ -198,9 +198,44 @@ TEST_F(SavedHistoryTest, AFileWrittenOnAnyPlatformLoads)
                            "\x01",              // clean with no step in effect
                            33);
     // clang-format on
-    const std::string sealed = resealed(file);
-    other.load(sealed, others, "fp");
+    other.load(resealed(file), others, "fp");
     EXPECT_EQ(describe(other), "undoers A B, undo A B A, redo B, steps '' 'Drag' '' '', 3 in effect, clean 0, limit 0");
+    EXPECT_FALSE(other.branching());
+    // Saved again, it is version 2, with branching off.
+    std::string again = file;
+    again[8] = 2;
+    EXPECT_EQ(other.save(others, "fp"), resealed(again + '\0'));
+}
+
+// A tree: step 1 undone and step 2 made at the root, which keeps 1 as
+// branch 1; the clean mark at the root. Loaded and saved, the same bytes.
+TEST_F(SavedHistoryTest, ATreeLoadsAndSavesAsTheSameBytes)
+{
+    // clang-format off
+    const std::string file("\x89UNDO\r\n\x1A"   // magic
+                           "\x02"               // version
+                           "\x02" "fp"          // fingerprint
+                           "\x01\x00"           // registered: A
+                           "\x00"               // no limit
+                           "\x01\x00\x00"       // in effect: A
+                           "\x00\x00"           // to redo: nothing
+                           "\x01"               // clean at the root
+                           "\x01\x02\x01"       // branching on, last step 2, last branch 1
+                           "\x02"               // the path: step 2
+                           "\x01"               // one branch:
+                           "\x01\x00"           // branch 1, from the root,
+                           "\x01\x00\x00"       // A,
+                           "\x01\x00",          // step 1, no mark
+                           33);
+    // clang-format on
+    const std::string sealed = resealed(file);
+    EXPECT_THROW(other.load(sealed, others, "fp"), UndoFrontEnd::SavedHistoryError); // A keeps no branches
+    otherA.keeping = true;
+    other.load(sealed, others, "fp");
+    EXPECT_TRUE(other.branching());
+    EXPECT_EQ(other.currentStep(), 2U);
+    const std::vector<UndoFrontEnd::StepNode> tree{{1, 0, ""}, {2, 0, ""}};
+    EXPECT_EQ(other.stepTree(), tree);
     EXPECT_EQ(other.save(others, "fp"), sealed);
 }
 
@@ -244,13 +279,13 @@ TEST_F(SavedHistoryTest, AForeignFileIsRefusedSayingWhyAndWhere)
         return std::string("loaded");
     };
     std::string newer = saved;
-    newer[8] = 2;
+    newer[8] = 3;
     std::string huge("\x89UNDO\r\n\x1A\x01\x00\x00\x00", 12);
     SavedWriter(huge).number(std::uint64_t{1} << 62U); // entries claimed
     const std::array<Undo*, 3> withNull{&otherA, nullptr, &otherC};
     EXPECT_EQ(message(saved, others, "another"), "the saved history of another document at byte 9");
     EXPECT_EQ(message(newer, others, "fingerprint"),
-        "a saved history of format version 2, newer than this version reads (1) at byte 9");
+        "a saved history of format version 3, newer than this version reads (2) at byte 9");
     EXPECT_EQ(message("some text", others, ""), "no saved history (its first bytes are wrong) at byte 0");
     EXPECT_EQ(
         message(saved, std::span(others).first(2), "fingerprint"), "undoer index 2 outside the 2 given at byte 23");
@@ -283,12 +318,20 @@ TEST_F(SavedHistoryTest, EveryRuleOfTheFormatRefusesAFileThatBreaksIt)
     // Version 1, no fingerprint, A registered, no limit, as the sides begin.
     const std::string head = raw({1, 0, 1, 0, 0});
     const std::string empty = raw({0, 0});
+    // Version 2 as the sides begin; a step of A in effect and none to redo;
+    // none in effect and one to redo.
+    const std::string tree = raw({2, 0, 1, 0, 0});
+    const std::string one = raw({1, 0, 0}) + empty;
+    const std::string redoOne = empty + raw({1, 0, 0});
+    for (RecordingUndoer* undoer : {&otherA, &otherB, &otherC}) {
+        undoer->keeping = true; // for the trees
+    }
     const std::array<Undo*, 3> withNull{&otherA, nullptr, &otherC};
     const std::array<Undo*, 3> oneTwice{&otherA, &otherA, &otherC};
     const Refusal refusals[] = {
         {"a version newer than this one reads",
-            raw({2}) + raw({0, 1, 0, 0, 0, 0, 0, 0, 0}),
-            "a saved history of format version 2, newer than this version reads (1) at byte 9"},
+            raw({3}) + raw({0, 1, 0, 0, 0, 0, 0, 0, 0}),
+            "a saved history of format version 3, newer than this version reads (2) at byte 9"},
         {"version 0", raw({0}), "an unknown format version 0 at byte 9"},
         {"bytes that end early", raw({1}), "a saved history cut short at byte 9", {}, false},
         {"a checksum that does not match",
@@ -352,6 +395,45 @@ TEST_F(SavedHistoryTest, EveryRuleOfTheFormatRefusesAFileThatBreaksIt)
         {"a number of ten bytes for 1",
             head + raw({0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0}),
             "a number written longer than it needs at byte 13"},
+        // Version 2: one encoding for each label, and the tree.
+        {"a label written again",
+            tree + raw({2, 0, 0, 2, 0, 1, 1, 1, 'x', 0, 1, 1, 1, 'x'}) + empty + raw({0, 0}),
+            "a label written again where 0 says the same at byte 24"},
+        {"a branching field neither 0 nor 1",
+            tree + empty + empty + raw({0, 2}),
+            "a branching field neither 0 nor 1 at byte 18"},
+        {"a step numbered 0", tree + one + raw({0, 1, 1, 0, 0, 0}), "a step numbered outside 1 to its last at byte 22"},
+        {"a step beyond the last",
+            tree + one + raw({0, 1, 1, 0, 2, 0}),
+            "a step numbered outside 1 to its last at byte 22"},
+        {"a step kept twice",
+            tree + raw({2, 0, 0, 0}) + empty + raw({0, 1, 2, 0, 1, 1, 0}),
+            "step 1 kept twice at byte 26"},
+        {"branches out of order",
+            tree + one + raw({0, 1, 3, 2, 1, 2, 2, 0, 1, 0, 0, 2, 0, 1, 0, 1, 0, 0, 3, 0}),
+            "branches out of the order they were set aside at byte 31"},
+        {"a branch hanging from a step not kept",
+            tree + one + raw({0, 1, 3, 1, 1, 1, 1, 2, 1, 0, 0, 3, 0}),
+            "branch 1 hanging from no step of the path or of a later branch at byte 31"},
+        {"a branch hanging from a branch set aside before it",
+            tree + one + raw({0, 1, 3, 2, 1, 2, 1, 0, 1, 0, 0, 2, 0, 2, 2, 1, 0, 0, 3, 0}),
+            "branch 2 hanging from no step of the path or of a later branch at byte 38"},
+        {"a branch hanging from the current step with nothing to redo",
+            tree + one + raw({0, 1, 2, 1, 1, 1, 1, 1, 1, 0, 0, 2, 0}),
+            "a branch hanging from the current step with nothing to redo at byte 31"},
+        {"a branch with no step",
+            tree + one + raw({0, 1, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0}),
+            "a branch with no step at byte 26"},
+        {"a clean mark outside its branch's steps",
+            tree + redoOne + raw({0, 1, 2, 1, 1, 1, 1, 0, 1, 0, 0, 2, 2}),
+            "a clean mark outside its branch's steps at byte 30"},
+        {"a second clean mark",
+            tree + redoOne + raw({1, 1, 2, 1, 1, 1, 1, 0, 1, 0, 0, 2, 1}),
+            "a second clean mark at byte 30"},
+        {"a last step that would wrap round",
+            tree + empty + empty + raw({0, 1, 0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x40, 0, 0}),
+            "a last step or branch beyond 2^62 at byte 19"},
+        {"bytes after the tree", tree + empty + empty + raw({0, 0, 0}), "bytes left over at byte 19"},
     };
     other.addUndo(&otherA);
     const std::string before = describe(other);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -89,6 +90,9 @@ public:
     // What each step left, the root's included: compared whenever the
     // history stands there.
     std::map<std::uint64_t, Values> made{{0, {}}};
+    // The step marked clean; `lost` when the mark can no longer be reached.
+    static constexpr std::uint64_t lost = ~std::uint64_t{0};
+    std::uint64_t marked = 0;
 
     [[nodiscard]] Values values() const { return {numbers.value, text.value}; }
 
@@ -102,6 +106,7 @@ public:
         for (std::string word; words >> word;) {
             const std::string rest = word.substr(1);
             std::map<std::uint64_t, std::uint64_t> parentsBefore;
+            const std::uint64_t currentBefore = history.currentStep();
             for (const UndoFrontEnd::StepNode& node : history.stepTree()) {
                 parentsBefore[node.step] = node.parent;
             }
@@ -129,9 +134,13 @@ public:
                 break;
             case 'M':
                 history.markClean();
+                marked = history.currentStep();
                 break;
             case 'B':
                 history.setBranching(rest == "1");
+                break;
+            case 'S':
+                saveAndLoad();
                 break;
             case '(': {
                 const UndoGroup group(history, "group");
@@ -146,18 +155,61 @@ public:
             default:
                 act(word);
             }
-            // A step forgotten at the limit leaves its values to the root.
-            for (const UndoFrontEnd::StepNode& node : history.stepTree()) {
+            // A step forgotten at the limit leaves its values to the root,
+            // and a mark on it; a mark on the root, or in a branch dropped,
+            // is lost.
+            bool forgot = false;
+            const std::vector<UndoFrontEnd::StepNode> tree = history.stepTree();
+            for (const UndoFrontEnd::StepNode& node : tree) {
                 if (const auto was = parentsBefore.find(node.step);
                     node.parent == 0 && was != parentsBefore.end() && was->second != 0) {
                     made[0] = made[was->second];
+                    forgot = true;
+                    if (marked == was->second) {
+                        marked = 0;
+                    } else if (marked == 0) {
+                        marked = lost;
+                    }
                 }
+            }
+            const bool gone = marked != 0 && marked != lost && parentsBefore.contains(marked) &&
+                              std::none_of(tree.begin(), tree.end(), [this](const UndoFrontEnd::StepNode& node) {
+                                  return node.step == marked;
+                              });
+            if (gone) {
+                marked = currentBefore == marked && history.currentStep() == 0 && forgot ? 0 : lost;
             }
             if (history.currentStep() > 0 && !made.contains(history.currentStep())) {
                 made[history.currentStep()] = values();
             }
             expectConsistent(word);
         }
+    }
+
+    // Saves the records and the history and loads them back: the same
+    // tree, and the same bytes saved again.
+    void saveAndLoad()
+    {
+        const std::array<Undo*, 2> undoers{&numbers, &text};
+        const std::string records = savedRecords();
+        const std::string saved = history.save(undoers);
+        const std::string before = drawn();
+        SavedReader in(records);
+        numbers.records.load(in, [](SavedReader& from) { return static_cast<std::uint32_t>(from.number()); });
+        text.records.load(in, [](SavedReader& from) { return static_cast<char>(from.number()); });
+        history.load(saved, undoers);
+        EXPECT_EQ(drawn(), before);
+        EXPECT_EQ(history.save(undoers), saved);
+        EXPECT_EQ(savedRecords(), records);
+    }
+
+    [[nodiscard]] std::string savedRecords() const
+    {
+        std::string bytes;
+        SavedWriter out(bytes);
+        numbers.records.save(out, [](SavedWriter& to, std::uint32_t delta) { to.number(delta); });
+        text.records.save(out, [](SavedWriter& to, char letter) { to.number(static_cast<unsigned char>(letter)); });
+        return bytes;
     }
 
     void act(const std::string& changes)
@@ -211,6 +263,7 @@ public:
         EXPECT_EQ(
             numbers.records.redoRecords().size() + text.records.redoRecords().size(), history.redoHistory().size());
         EXPECT_EQ(history.redoBranches() == 0, !history.canRedo());
+        EXPECT_EQ(history.isClean(), history.currentStep() == marked);
     }
 };
 
@@ -251,6 +304,7 @@ TEST_F(UndoTreeTest, SessionsKeepEveryBranchAndGoAnywhere)
         history.setBranching(true);
         history.setUndoLimit(0);
         made = {{0, {}}};
+        marked = 0;
         run(session.script);
         EXPECT_EQ(drawn(), session.tree);
         EXPECT_EQ(values(), session.values);
@@ -269,7 +323,7 @@ TEST_F(UndoTreeTest, RandomSessionsStayConsistent)
     history.setBranching(true);
     for (int operation = 0; operation < 4000 && !HasFailure(); ++operation) {
         std::string word;
-        switch (pick(12)) {
+        switch (pick(13)) {
         case 0:
             word = std::to_string(1 + pick(9));
             break;
@@ -307,8 +361,11 @@ TEST_F(UndoTreeTest, RandomSessionsStayConsistent)
         case 10:
             word = pick(10) == 0 ? "L" + std::to_string(pick(3) == 0 ? 0 : 4 + pick(20)) : "M";
             break;
+        case 11:
+            word = pick(4) == 0 ? "S" : "R";
+            break;
         default:
-            word = pick(3) == 0 ? "U" : "R";
+            word = "U";
         }
         if (!word.empty()) {
             run(word);
