@@ -98,6 +98,59 @@ const Misuse misuses[] = {
         "beyond the last step",
         true},
     {"removeUndoer with a group open", [](HistoryScriptTest& t) { t.run("(g -A"); }, "group open", true},
+    {"setBranching with an undoer that keeps none",
+        [](HistoryScriptTest& t) { t.history.setBranching(true); },
+        "keeps no branches",
+        true},
+    {"setBranching with a group open",
+        [](HistoryScriptTest& t) {
+            t.run("(g");
+            t.history.setBranching(true);
+        },
+        "group open",
+        true},
+    {"goToStep to a step not kept", [](HistoryScriptTest& t) { t.history.goToStep(3); }, "not kept", true},
+    {"goToStep in a tree to a step not kept",
+        [](HistoryScriptTest& t) {
+            t.a.keeping = t.b.keeping = true;
+            t.history.setBranching(true);
+            t.history.goToStep(3);
+        },
+        "not kept",
+        true},
+    {"goToStep with a group open",
+        [](HistoryScriptTest& t) {
+            t.run("(g");
+            t.history.goToStep(0);
+        },
+        "group open",
+        true},
+    {"earlier with a group open",
+        [](HistoryScriptTest& t) {
+            t.run("(g");
+            t.history.earlier();
+        },
+        "group open",
+        true},
+    {"later with a group open",
+        [](HistoryScriptTest& t) {
+            t.run("(g");
+            t.history.later();
+        },
+        "group open",
+        true},
+    {"chooseRedoBranch beyond the children",
+        [](HistoryScriptTest& t) { t.history.chooseRedoBranch(1); },
+        "beyond the current step's children",
+        true},
+    {"an undoer that keeps no branches joins a tree",
+        [](HistoryScriptTest& t) {
+            t.a.keeping = t.b.keeping = true;
+            t.history.setBranching(true);
+            t.run("C");
+        },
+        "keeps no branches",
+        false},
     {"forgetCleanMark from the listener",
         [](HistoryScriptTest& t) {
             t.history.setListener([&t](const UndoFrontEnd&, UndoFrontEnd::Changes) { t.history.forgetCleanMark(); });

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
@@ -25,10 +26,18 @@ class Model final : public Undo {
 public:
     Model(UndoFrontEnd& into, Value (*applied)(Value, const Delta&, bool)) : history(into), apply(applied) {}
 
+    // A model's strong guarantee: its value goes back if the history could
+    // not take the action.
     void change(Delta delta)
     {
+        const Value was = value;
         value = apply(value, delta, true);
-        records.add(std::move(delta), history, *this);
+        try {
+            records.add(std::move(delta), history, *this);
+        } catch (...) {
+            value = was;
+            throw;
+        }
     }
 
     void undo() override
@@ -44,6 +53,9 @@ public:
     [[nodiscard]] bool keepsBranches() const noexcept override { return true; }
     void parkRedo(std::uint64_t branch) override
     {
+        if (std::exchange(failPark, false)) {
+            throw std::bad_alloc();
+        }
         log += "park" + std::to_string(branch) + " ";
         records.parkRedo(branch);
     }
@@ -63,6 +75,7 @@ public:
     Value value{};
     UndoRecords<Delta> records;
     std::string log;
+    bool failPark = false;
 };
 
 std::uint32_t addTo(std::uint32_t value, const std::uint32_t& delta, bool forward)
@@ -295,6 +308,8 @@ TEST_F(UndoTreeTest, SessionsKeepEveryBranchAndGoAnywhere)
         {"then the oldest step: its child hangs from the root", "L2 a b c", "2<0 3<2*", {0, "abc"}},
         {"turning branching off keeps the path", "a b U c U B0", "1<0* 2<1", {0, "a"}},
         {"turning it on numbers the path", "B0 a b U B1 c", "1<0 2<1 3<1*", {0, "ac"}},
+        {"a cancelled group takes no number and gives its branch back", "a b U ^x", "1<0* 2<1", {0, "a"}},
+        {"the next step takes the number", "a b U ^x c", "1<0 2<1 3<1*", {0, "ac"}},
     };
     for (const TreeSession& session : sessions) {
         SCOPED_TRACE(session.name);
@@ -309,6 +324,72 @@ TEST_F(UndoTreeTest, SessionsKeepEveryBranchAndGoAnywhere)
         EXPECT_EQ(drawn(), session.tree);
         EXPECT_EQ(values(), session.values);
     }
+}
+
+TEST_F(UndoTreeTest, UndoersSetBranchesAsideAndResumeThemAsTheListenerHears)
+{
+    using Change = UndoFrontEnd::Change;
+    history.setBranching(true);
+    std::vector<UndoFrontEnd::Changes> heard;
+    history.setListener([&heard](const UndoFrontEnd&, UndoFrontEnd::Changes changes) { heard.push_back(changes); });
+    run("1 a U U 2");
+    EXPECT_EQ(numbers.log, "park1 ");
+    EXPECT_EQ(text.log, "park1 ");
+    // Made at the root, where the history was clean.
+    EXPECT_EQ(heard.back(), (UndoFrontEnd::Changes{Change::added, Change::branched, Change::cleanChanged}));
+    numbers.log.clear();
+    heard.clear();
+    run("G2");
+    EXPECT_EQ(numbers.log, "park2 resume1 ");
+    ASSERT_EQ(heard.size(), 1U);
+    EXPECT_EQ(heard[0], (UndoFrontEnd::Changes{Change::undone, Change::redone, Change::branched}));
+    EXPECT_EQ(values(), (Values{1, "a"}));
+    // No redo is lost, so no step can take a change while one could be redone.
+    run("U");
+    EXPECT_FALSE(history.canAmend(&numbers));
+}
+
+TEST_F(UndoTreeTest, AFailedParkChangesNothing)
+{
+    history.setBranching(true);
+    run("1 a U");
+    const std::string before = drawn();
+    text.failPark = true;
+    EXPECT_THROW(numbers.change(5), std::bad_alloc);
+    EXPECT_EQ(numbers.log, "park1 resume1 ");
+    EXPECT_EQ(drawn(), before);
+    EXPECT_EQ(values(), (Values{1, ""}));
+    run("R");
+    EXPECT_EQ(values(), (Values{1, "a"}));
+}
+
+// A removed undoer's steps go from every branch; what hung from a step
+// that went hangs from its parent.
+TEST_F(UndoTreeTest, RemovingAnUndoerTakesItsStepsOutOfEveryBranch)
+{
+    history.setBranching(true);
+    run("a 1 U 2 U U 3");
+    EXPECT_EQ(drawn(), "1<0 2<1 3<1 4<0*");
+    history.removeUndoer(&text);
+    EXPECT_EQ(drawn(), "2<0 3<0 4<0*");
+    for (const auto& [step, number] : {std::pair{2, 1}, {3, 2}, {4, 3}, {0, 0}}) {
+        history.goToStep(static_cast<std::uint64_t>(step));
+        EXPECT_EQ(numbers.value, static_cast<std::uint32_t>(number)) << "at step " << step;
+    }
+}
+
+// Off, the tree is the line, numbered along it from 1.
+TEST_F(UndoTreeTest, OffTheTreeIsTheLine)
+{
+    run("a b c U");
+    EXPECT_EQ(history.currentStep(), 2U);
+    EXPECT_EQ(history.lastStep(), 3U);
+    EXPECT_EQ(drawn(), "1<0 2<1* 3<2");
+    run("G3 < <");
+    EXPECT_EQ(text.value, "a");
+    run("> C0");
+    EXPECT_EQ(text.value, "ab");
+    EXPECT_EQ(history.redoBranches(), 1U);
 }
 
 // Random sessions: every operation of the tree among new actions, groups
