@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ public:
     void redo() override;
     void clearRedo() override { states.clearRedo(); }
     void forgetOldest() override { states.forgetOldest(); }
+    // Every branch kept: the records to redo set aside, resumed, dropped.
+    [[nodiscard]] bool keepsBranches() const noexcept override { return true; }
+    void parkRedo(std::uint64_t branch) override { states.parkRedo(branch); }
+    void resumeRedo(std::uint64_t branch) noexcept override { states.resumeRedo(branch); }
+    void dropBranch(std::uint64_t branch) noexcept override { states.dropBranch(branch); }
 
 private:
     void change(std::vector<Bookmark> next);

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 #include <undo/SavedBytes.h>
 #include <undo/UndoGroup.h>
@@ -188,4 +190,32 @@ std::string Document::historyPanel() const
         panel += position(step.step()) + " | " + (label.empty() ? std::string("(edit)") : std::string(label)) + '\n';
     }
     return panel + position(all.size()) + '\n';
+}
+
+std::string Document::treeDrawing() const
+{
+    std::map<std::uint64_t, std::vector<UndoFrontEnd::StepNode>> children; // by number, from the tree's order
+    for (const UndoFrontEnd::StepNode& node : steps.stepTree()) {
+        children[node.parent].push_back(node);
+    }
+    const auto line = [this](std::uint64_t step, const std::string& indent, std::string_view label) {
+        const std::string name = label.empty() ? std::string("(edit)") : std::string(label);
+        return (step == steps.currentStep() ? "  > " : "    ") + indent + std::to_string(step) + ' ' + name + '\n';
+    };
+    // A step's first child goes on below it; each later one starts a
+    // branch, drawn first, one level in.
+    std::string drawing = std::string(steps.currentStep() == 0 ? "  > " : "    ") + "root\n";
+    const auto draw = [&](const auto& self, std::uint64_t step, const std::string& indent) -> void {
+        const std::vector<UndoFrontEnd::StepNode>& next = children[step];
+        for (std::size_t i = 1; i < next.size(); ++i) {
+            drawing += line(next[i].step, indent + "\\ ", next[i].label);
+            self(self, next[i].step, indent + "  ");
+        }
+        if (!next.empty()) {
+            drawing += line(next[0].step, indent, next[0].label);
+            self(self, next[0].step, indent);
+        }
+    };
+    draw(draw, 0, "");
+    return drawing;
 }

@@ -80,6 +80,11 @@ public:
     // marked ">" and the saved one "saved".
     [[nodiscard]] std::string historyPanel() const;
 
+    // The tree of every step kept, when the history keeps every branch: a
+    // line for each, under the step it follows, a branch off the way
+    // indented, the current step marked ">".
+    [[nodiscard]] std::string treeDrawing() const;
+
     [[nodiscard]] UndoFrontEnd& history() { return steps; }
     [[nodiscard]] TextModel& text() { return *body; }
     [[nodiscard]] const TextModel& text() const { return *body; }

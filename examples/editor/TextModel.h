@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,11 @@ public:
     void redo() override;
     void clearRedo() override { records.clearRedo(); }
     void forgetOldest() override { records.forgetOldest(); }
+    // Every branch kept: the records to redo set aside, resumed, dropped.
+    [[nodiscard]] bool keepsBranches() const noexcept override { return true; }
+    void parkRedo(std::uint64_t branch) override { records.parkRedo(branch); }
+    void resumeRedo(std::uint64_t branch) noexcept override { records.resumeRedo(branch); }
+    void dropBranch(std::uint64_t branch) noexcept override { records.dropBranch(branch); }
 
 private:
     struct Edit {

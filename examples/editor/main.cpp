@@ -37,7 +37,8 @@ std::string described(UndoFrontEnd::Changes changes)
              {Change::cleared, "cleared"},
              {Change::removed, "removed"},
              {Change::inGroup, "in group"},
-             {Change::loaded, "loaded"}}) {
+             {Change::loaded, "loaded"},
+             {Change::branched, "branched"}}) {
         if (changes.contains(change)) {
             text += (text.empty() ? "" : ", ") + std::string(name);
         }
@@ -131,6 +132,20 @@ void session(const char* fileName)
     document.removeBookmarks();
     history.undo();
     std::cout << document.bookmarks().list().size() << " bookmark\n" << document.historyPanel();
+    command("keep every branch, undo twice and type c");
+    history.setBranching(true);
+    history.undo();
+    history.undo();
+    document.text().type(0, 'c');
+    std::cout << document.treeDrawing();
+    command("go back to the branch that removed the bookmarks");
+    history.goToStep(3);
+    std::cout << document.bookmarks().list().size() << " bookmarks\n" << document.treeDrawing();
+    command("earlier twice, then later");
+    history.earlier();
+    history.earlier();
+    history.later();
+    std::cout << document.treeDrawing();
     command("type b, save with the history, and quit");
     document.text().type(1, 'b');
     const std::string file = document.save();
@@ -147,6 +162,7 @@ void reopen(const char* fileName)
     showChanges(*document);
     std::cout << "\"" << document->text().text() << "\", " << document->bookmarks().list().size() << " bookmark\n"
               << document->historyPanel();
+    std::cout << document->treeDrawing();
     command("undo twice, across the restart");
     document->history().undo();
     document->history().undo();
