@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <span>
 #include <vector>
@@ -37,8 +38,8 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
     std::vector<std::uint64_t> inEffect;
     std::size_t dead = 0;
     std::vector<std::uint64_t> toRedo;
-    // In the order they were set aside.
-    std::vector<Branch> branches;
+    // In the order they were set aside: the limit drops the first.
+    std::deque<Branch> branches;
     std::uint64_t lastStep = 0;
     std::uint64_t lastBranch = 0;
     std::size_t parkedSteps = 0;
@@ -55,17 +56,14 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
         return std::span<const std::uint64_t>(inEffect).subspan(dead);
     }
 
-    // Room for `count` more numbers on either side of the path, so that
-    // moving steps never allocates. Throws only `bad_alloc`.
-    void makeRoom(std::size_t count)
+    // Room for `count` more numbers in `numbers` (inEffect or toRedo), so
+    // that moving steps to it never allocates; growing geometrically, as
+    // the sides do. Throws only `bad_alloc`.
+    static void makeRoom(std::vector<std::uint64_t>& numbers, std::size_t count)
     {
-        const auto grow = [count](std::vector<std::uint64_t>& numbers) {
-            if (numbers.capacity() - numbers.size() < count) {
-                numbers.reserve(numbers.size() + std::max(count, numbers.capacity()));
-            }
-        };
-        grow(inEffect);
-        grow(toRedo);
+        if (numbers.capacity() - numbers.size() < count) {
+            numbers.reserve(numbers.size() + std::max(count, numbers.capacity()));
+        }
     }
 
     void forgetOldest() noexcept
@@ -86,25 +84,29 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
         const std::size_t redoneTo = redoSide.steps();
         const bool split = undoneTo + redoneTo > effect() + toRedo.size();
         if (undoneTo < effect() || redoneTo > toRedo.size()) {
-            for (std::size_t k = effect() - undoneTo; k > 0; --k) {
-                toRedo.push_back(inEffect.back());
-                inEffect.pop_back();
-            }
+            moveTop(inEffect, toRedo, effect() - undoneTo);
             if (split) {
                 toRedo.push_back(inEffect.back());
                 inEffect.back() = ++lastStep;
                 inOrder = false;
             }
         } else if (undoneTo > effect()) {
-            for (std::size_t k = toRedo.size() - redoneTo; k > 0; --k) {
-                inEffect.push_back(toRedo.back());
-                toRedo.pop_back();
-            }
+            moveTop(toRedo, inEffect, toRedo.size() - redoneTo);
             if (split) {
                 inEffect.push_back(++lastStep);
                 inOrder = false;
             }
         }
+    }
+
+    // The `count` numbers on top of `from` onto `to`, the top one first, in
+    // the room made for them.
+    static void moveTop(std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to, std::size_t count) noexcept
+    {
+        const auto top = from.end() - static_cast<std::ptrdiff_t>(count);
+        to.resize(to.size() + count);
+        std::reverse_copy(top, from.end(), to.end() - static_cast<std::ptrdiff_t>(count));
+        from.erase(top, from.end());
     }
 
     // Branches hanging from `from`, a step that went, hang from `to`.

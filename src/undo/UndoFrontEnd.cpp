@@ -474,7 +474,20 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Branching {
             tree.markParked = false;
         }
         tree.parkedSteps -= branch.steps.size();
-        tree.branches.erase(tree.branches.begin() + static_cast<std::ptrdiff_t>(at));
+        // Its storage serves the steps to redo, which a new action set aside
+        // with theirs: the next undo then allocates nothing.
+        if (history.redoList.size() == 0) {
+            Branch& emptied = tree.branches[at];
+            emptied.side.discard();
+            emptied.steps.clear();
+            std::swap(history.redoList, emptied.side);
+            tree.toRedo.swap(emptied.steps);
+        }
+        if (at == 0) {
+            tree.branches.pop_front(); // the limit's, at every new step once it is reached
+        } else {
+            tree.branches.erase(tree.branches.begin() + static_cast<std::ptrdiff_t>(at));
+        }
         everyUndoer(history, [number](Undo& undoer) { undoer.dropBranch(number); });
     }
 
@@ -527,7 +540,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Branching {
             }
             history.undoers.reserve(history.undoers.size() + 1);
         }
-        tree.makeRoom(1);
+        Tree::makeRoom(tree.inEffect, 1);
         if (parks) {
             park(history);
         } else {
@@ -592,7 +605,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Branching {
     static void take(UndoFrontEnd& history, Side& from, Side& to)
     {
         Tree& tree = *history.tree;
-        tree.makeRoom(2);
+        Tree::makeRoom(&to == &history.undoList ? tree.inEffect : tree.toRedo, 2); // one more if a group splits
         try {
             General::take<direction>(history, from, to);
         } catch (...) {
@@ -609,7 +622,11 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Branching {
     {
         Tree& tree = *history.tree;
         const std::size_t current = history.undoList.steps();
-        tree.makeRoom((steps > current ? steps - current : current - steps) + 1);
+        if (steps > current) {
+            Tree::makeRoom(tree.inEffect, steps - current + 1);
+        } else {
+            Tree::makeRoom(tree.toRedo, current - steps + 1);
+        }
         try {
             General::goTo(history, steps);
         } catch (...) {
@@ -699,9 +716,13 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Branching {
         Tree& tree = *history.tree;
         // The way: along the path to where it leaves it, then into each
         // branch from the outermost, by its number and the steps to redo.
-        std::vector<std::pair<std::uint64_t, std::size_t>> way;
         std::uint64_t at = step;
         std::size_t along = onPath(history, at);
+        if (along != Tree::none) {
+            goTo(history, along); // the listener hears what goTo tells
+            return;
+        }
+        std::vector<std::pair<std::uint64_t, std::size_t>> way;
         while (along == Tree::none) {
             const auto [branch, steps] = inBranch(tree, at);
             if (General::refuse(history, branch == Tree::none, "goToStep to a step that is not kept")) {

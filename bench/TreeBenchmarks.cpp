@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// A history that keeps every branch against the same history with branching
+// off: a new action after an undo (set aside against discarded), goToStep
+// against goTo per step moved, and what a step holds. `bench/floor_ratios.py`
+// reports the ratios.
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "undo/UndoFrontEnd.h"
+
+namespace {
+
+// Keeps branches and does nothing else, so that only the history is timed.
+class Keeping final : public Undo {
+public:
+    void undo() override {}
+    void redo() override {}
+    void clearRedo() override {}
+    [[nodiscard]] bool keepsBranches() const noexcept override { return true; }
+};
+
+// The bytes the allocator holds in use, where it says (glibc); else 0.
+std::size_t bytesInUse()
+{
+#if defined(__GLIBC__)
+    return mallinfo2().uordblks;
+#else
+    return 0;
+#endif
+}
+
+// An undo, then a new action, with `range(0)` undoers registered: the step
+// undone is discarded (clearRedo on each) or set aside (parkRedo on each).
+// A limit of 1,000 steps drops the branch set aside earliest at each new one.
+template <bool branching>
+void newActionAfterUndo(benchmark::State& state)
+{
+    std::vector<Keeping> undoers(static_cast<std::size_t>(state.range(0)));
+    UndoFrontEnd history;
+    history.setBranching(branching);
+    history.setUndoLimit(1'000);
+    for (Keeping& undoer : undoers) {
+        history.addUndo(&undoer);
+    }
+    for (auto _ : state) {
+        history.undo();
+        history.addUndo(undoers.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(newActionAfterUndo<false>)->Arg(1)->Arg(4)->Arg(16);
+BENCHMARK(newActionAfterUndo<true>)->Arg(1)->Arg(4)->Arg(16);
+
+// A line of `range(0)` steps, walked from end to end and back: goTo, or
+// goToStep by number with branching on. Per step moved.
+template <bool byNumber>
+void jumpAlongTheLine(benchmark::State& state)
+{
+    Keeping undoer;
+    UndoFrontEnd history;
+    history.setBranching(byNumber);
+    const auto steps = static_cast<std::size_t>(state.range(0));
+    for (std::size_t i = 0; i < steps; ++i) {
+        history.addUndo(&undoer);
+    }
+    for (auto _ : state) {
+        if constexpr (byNumber) {
+            history.goToStep(0);
+            history.goToStep(steps);
+        } else {
+            history.goTo(0);
+            history.goTo(steps);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
+}
+BENCHMARK(jumpAlongTheLine<false>)->Arg(10)->Arg(1'000);
+BENCHMARK(jumpAlongTheLine<true>)->Arg(10)->Arg(1'000);
+
+// Two branches of `range(0)` steps each from the root, walked from leaf to
+// leaf: down one to the root, a branch set aside and the other resumed, up
+// the other. Per step moved, against jumpAlongTheLine's goTo.
+void jumpBetweenBranches(benchmark::State& state)
+{
+    Keeping undoer;
+    UndoFrontEnd history;
+    history.setBranching(true);
+    const auto steps = static_cast<std::size_t>(state.range(0));
+    for (std::size_t i = 0; i < 2 * steps; ++i) {
+        if (i == steps) {
+            history.goTo(0);
+        }
+        history.addUndo(&undoer);
+    }
+    for (auto _ : state) {
+        history.goToStep(steps);
+        history.goToStep(2 * steps);
+    }
+    state.SetItemsProcessed(state.iterations() * 4 * state.range(0));
+}
+BENCHMARK(jumpBetweenBranches)->Arg(10)->Arg(1'000);
+
+// What `range(0)` steps hold, in bytes a step: a line with branching off
+// and on, and a tree of branches of `range(1)` steps each, every new branch
+// made after undoing that many (an editor's user trying again).
+void bytesPerStep(benchmark::State& state)
+{
+    Keeping undoer;
+    const auto steps = static_cast<std::size_t>(state.range(0));
+    const auto branch = static_cast<std::size_t>(state.range(1));
+    double bytes = 0;
+    for (auto _ : state) {
+        const std::size_t before = bytesInUse();
+        {
+            UndoFrontEnd history;
+            history.setBranching(branch != 0);
+            for (std::size_t i = 0; i < steps; ++i) {
+                if (branch > 1 && i % branch == 0 && i != 0) {
+                    history.goTo(history.undoSteps() - branch);
+                }
+                history.addUndo(&undoer);
+            }
+            bytes = static_cast<double>(bytesInUse() - before);
+            benchmark::DoNotOptimize(&history);
+        }
+    }
+    state.counters["bytes/step"] = bytes / static_cast<double>(steps);
+}
+BENCHMARK(bytesPerStep)
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->Args({100'000, 10})
+    ->Args({100'000, 100})
+    ->Iterations(3);
+
+} // namespace
