@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "undo/UndoFrontEnd.h"
+#include "undo/detail/Inlining.h"
 
 // What a history keeps while branching is on: every step's number, and the
 // chains of steps set aside.
@@ -78,7 +79,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
     // between `undoSide` and `redoSide`; a group split by a throwing undoer
     // is one step more: its later part, on the redo side, keeps the number
     // and its children, the earlier one is a new step. Room was made.
-    void follow(const Side& undoSide, const Side& redoSide) noexcept
+    UNDO_APART void follow(const Side& undoSide, const Side& redoSide) noexcept
     {
         const std::size_t undoneTo = undoSide.steps();
         const std::size_t redoneTo = redoSide.steps();

@@ -635,6 +635,7 @@ void UndoFrontEnd::load(std::string_view saved, std::span<Undo* const> given, st
     stepLimit = loaded.stepLimit;
     cleanStep = stepsAtMark();
     tree = std::move(loadedTree);
+    mode = tree ? mode | branchingOn : mode & ~branchingOn;
     mode |= general; // groups and a limit need the general paths
     // As `clear`, which also starts over: the mark changed if `isClean()`
     // did, or if it can no longer be reached.

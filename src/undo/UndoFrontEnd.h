@@ -295,7 +295,8 @@ public:
     // can still be cancelled keeps one record.
     [[nodiscard]] bool canAmend(const Undo* undoer) const noexcept
     {
-        if (undoList.size() == 0 || undoList.top() != undoer || isClean() || (tree && redoList.size() != 0)) {
+        if (undoList.size() == 0 || undoList.top() != undoer || isClean() ||
+            ((mode & branchingOn) != 0 && redoList.size() != 0)) {
             return false;
         }
         if (!openGroups.empty()) {
@@ -473,8 +474,9 @@ private:
     using Label = undo_detail::SharedLabel;
 
     // Bits of `mode`; while it is 0 the inline paths do everything.
-    static constexpr unsigned general = 1; // groups, a limit or a listener have been used
-    static constexpr unsigned busy = 2;    // an undoer or the listener is being called
+    static constexpr unsigned general = 1;     // groups, a limit or a listener have been used
+    static constexpr unsigned busy = 2;        // an undoer or the listener is being called
+    static constexpr unsigned branchingOn = 4; // every branch is kept (`tree`)
 
     static constexpr std::size_t unreachable = std::numeric_limits<std::size_t>::max();
 
@@ -487,6 +489,7 @@ private:
     void registerLast(Undo* undoer);
     void undoGenerally();
     void redoGenerally();
+    void takeInTree(bool undoing);
     // The steps in effect at `cleanPosition`, or `unreachable`.
     [[nodiscard]] std::size_t stepsAtMark() const noexcept;
     // The mark can no longer be reached.

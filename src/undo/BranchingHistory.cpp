@@ -1,0 +1,615 @@
+// SPDX-License-Identifier: MIT
+// A history that keeps every branch: the tree's paths and members.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <numeric>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "undo/GeneralPaths.h"
+#include "undo/HistoryTree.h"
+#include "undo/UndoFrontEnd.h"
+
+template <typename Each>
+void UndoFrontEnd::Branching::everyUndoer(UndoFrontEnd& history, Each each) noexcept
+{
+    const unsigned calm = history.mode;
+    history.mode = calm | busy;
+    for (Undo* undoer : history.undoers) {
+        each(*undoer);
+    }
+    history.mode = calm;
+}
+
+void UndoFrontEnd::Branching::park(UndoFrontEnd& history)
+{
+    Tree& tree = *history.tree;
+    tree.branches.emplace_back();
+    const std::uint64_t number = tree.lastBranch + 1;
+    const unsigned calm = history.mode;
+    history.mode = calm | busy;
+    std::size_t asked = 0;
+    try {
+        for (; asked < history.undoers.size(); ++asked) {
+            history.undoers[asked]->parkRedo(number);
+        }
+    } catch (...) {
+        while (asked > 0) {
+            history.undoers[--asked]->resumeRedo(number);
+        }
+        history.mode = calm;
+        tree.branches.pop_back();
+        throw;
+    }
+    history.mode = calm;
+    tree.lastBranch = number;
+    Branch& branch = tree.branches.back();
+    branch.number = number;
+    branch.parent = tree.current();
+    std::swap(branch.side, history.redoList);
+    branch.steps.swap(tree.toRedo);
+    tree.parkedSteps += branch.steps.size();
+    if (history.cleanPosition != unreachable && history.cleanPosition > history.undoList.end()) {
+        branch.mark = history.cleanPosition - history.undoList.end();
+        history.loseMark();
+        tree.markParked = true;
+    }
+}
+
+void UndoFrontEnd::Branching::resume(UndoFrontEnd& history, std::size_t at) noexcept
+{
+    Tree& tree = *history.tree;
+    Branch& branch = tree.branches[at];
+    const std::uint64_t number = branch.number;
+    std::swap(history.redoList, branch.side);
+    tree.toRedo.swap(branch.steps);
+    tree.parkedSteps -= tree.toRedo.size();
+    if (branch.mark != Tree::none) {
+        history.cleanPosition = history.undoList.end() + branch.mark;
+        history.cleanStep = history.stepsAtMark();
+        tree.markParked = false;
+    }
+    tree.branches.erase(tree.branches.begin() + static_cast<std::ptrdiff_t>(at));
+    everyUndoer(history, [number](Undo& undoer) { undoer.resumeRedo(number); });
+}
+
+void UndoFrontEnd::Branching::drop(UndoFrontEnd& history, std::size_t at) noexcept
+{
+    Tree& tree = *history.tree;
+    const Branch& branch = tree.branches[at];
+    const std::uint64_t number = branch.number;
+    if (branch.mark != Tree::none) {
+        tree.markParked = false;
+    }
+    tree.parkedSteps -= branch.steps.size();
+    // Its storage serves the steps to redo, which a new action set aside
+    // with theirs: the next undo then allocates nothing.
+    if (history.redoList.size() == 0) {
+        Branch& emptied = tree.branches[at];
+        emptied.side.discard();
+        emptied.steps.clear();
+        std::swap(history.redoList, emptied.side);
+        tree.toRedo.swap(emptied.steps);
+    }
+    if (at == 0) {
+        tree.branches.pop_front(); // the limit's, at every new step once it is reached
+    } else {
+        tree.branches.erase(tree.branches.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    everyUndoer(history, [number](Undo& undoer) { undoer.dropBranch(number); });
+}
+
+void UndoFrontEnd::Branching::settle(UndoFrontEnd& history) noexcept
+{
+    const Tree& tree = *history.tree;
+    if (history.redoList.size() != 0) {
+        return;
+    }
+    for (std::size_t at = tree.branches.size(); at > 0; --at) {
+        if (tree.branches[at - 1].parent == tree.current()) {
+            resume(history, at - 1);
+            return;
+        }
+    }
+}
+
+void UndoFrontEnd::Branching::numberPath(Tree& tree, std::size_t inEffect, std::size_t toRedo)
+{
+    std::vector<std::uint64_t> numbers(inEffect);
+    std::vector<std::uint64_t> redoNumbers(toRedo);
+    std::iota(numbers.begin(), numbers.end(), std::uint64_t{1});
+    std::iota(redoNumbers.rbegin(), redoNumbers.rend(), std::uint64_t{inEffect + 1});
+    tree.inEffect.swap(numbers);
+    tree.toRedo.swap(redoNumbers);
+    tree.dead = 0;
+    tree.lastStep = inEffect + toRedo;
+}
+
+void UndoFrontEnd::Branching::add(UndoFrontEnd& history, Undo* undoer)
+{
+    Tree& tree = *history.tree;
+    const bool known = history.isRegistered(undoer);
+    if (!known && !undoer->keepsBranches()) {
+        General::fail(history, "an undoer that keeps no branches joined a history that keeps every branch");
+    }
+    const bool newStep = history.openGroups.empty() || !tree.groupNumbered;
+    const bool parks = newStep && history.redoList.size() != 0;
+    const General::CleanState before = General::cleanState(history);
+    // Everything that can throw first.
+    history.undoList.reserveEntries(1);
+    if (!known) {
+        if (history.undoers.empty()) {
+            history.undoList.reserveEntriesExactly(General::firstEntries);
+        }
+        history.undoers.reserve(history.undoers.size() + 1);
+    }
+    Tree::makeRoom(tree.inEffect, 1);
+    if (parks) {
+        park(history);
+    } else {
+        history.clearEveryRedo();
+    }
+    history.undoList.pushInRoom(undoer);
+    if (!known) {
+        history.undoers.push_back(undoer);
+    }
+    Changes changes{Change::added};
+    if (parks) {
+        changes.add(Change::branched);
+    }
+    if (newStep) {
+        tree.inEffect.push_back(++tree.lastStep);
+    }
+    if (!history.openGroups.empty()) {
+        tree.groupNumbered = true;
+        history.pending.add(changes);
+        General::report(history, changes.add(Change::inGroup), before);
+    } else {
+        General::report(history, changes.add(forget(history)), before);
+    }
+}
+
+UndoFrontEnd::Changes UndoFrontEnd::Branching::forget(UndoFrontEnd& history) noexcept
+{
+    Tree& tree = *history.tree;
+    const auto kept = [&] { return history.undoList.steps() + history.redoList.steps() + tree.parkedSteps; };
+    if (history.stepLimit == 0 || kept() <= history.stepLimit) {
+        return {};
+    }
+    while (!tree.branches.empty() && kept() > history.stepLimit) {
+        drop(history, 0);
+    }
+    if (kept() > history.stepLimit) {
+        const std::size_t excess = std::min(kept() - history.stepLimit, history.undoList.steps());
+        General::forgetOldestSteps(history, excess);
+        for (std::size_t k = 0; k < excess; ++k) {
+            tree.forgetOldest();
+        }
+    }
+    return {Change::forgotten};
+}
+
+void UndoFrontEnd::Branching::closeEmptyGroup(UndoFrontEnd& history) noexcept
+{
+    Tree& tree = *history.tree;
+    if (std::exchange(tree.groupNumbered, false)) {
+        tree.inEffect.pop_back();
+        --tree.lastStep;
+        settle(history);
+    }
+}
+
+template <UndoFrontEnd::General::Direction direction>
+void UndoFrontEnd::Branching::take(UndoFrontEnd& history, Side& from, Side& to)
+{
+    Tree& tree = *history.tree;
+    Tree::makeRoom(&to == &history.undoList ? tree.inEffect : tree.toRedo, 2); // one more if a group splits
+    try {
+        General::take<direction, true>(history, from, to);
+    } catch (...) {
+        tree.follow(history.undoList, history.redoList);
+        throw;
+    }
+    tree.follow(history.undoList, history.redoList);
+    if (tree.looseEnds) {
+        settle(history);
+    }
+}
+
+void UndoFrontEnd::Branching::goTo(UndoFrontEnd& history, std::size_t steps)
+{
+    Tree& tree = *history.tree;
+    const std::size_t current = history.undoList.steps();
+    if (steps > current) {
+        Tree::makeRoom(tree.inEffect, steps - current + 1);
+    } else {
+        Tree::makeRoom(tree.toRedo, current - steps + 1);
+    }
+    try {
+        General::goTo(history, steps);
+    } catch (...) {
+        tree.follow(history.undoList, history.redoList);
+        throw;
+    }
+    tree.follow(history.undoList, history.redoList);
+    if (tree.looseEnds) {
+        settle(history);
+    }
+}
+
+std::size_t UndoFrontEnd::Branching::onPath(const UndoFrontEnd& history, std::uint64_t step) noexcept
+{
+    const Tree& tree = *history.tree;
+    if (step == 0) {
+        return 0;
+    }
+    const std::span<const std::uint64_t> inEffect = tree.live();
+    if (const std::size_t at = find(inEffect.begin(), inEffect.end(), step, tree.inOrder); at != inEffect.size()) {
+        return at + 1;
+    }
+    const std::size_t at = find(tree.toRedo.rbegin(), tree.toRedo.rend(), step, tree.inOrder);
+    return at != tree.toRedo.size() ? inEffect.size() + at + 1 : Tree::none;
+}
+
+template <typename Iterator>
+std::size_t UndoFrontEnd::Branching::find(Iterator from, Iterator to, std::uint64_t step, bool inOrder) noexcept
+{
+    const Iterator found = inOrder ? std::lower_bound(from, to, step) : std::find(from, to, step);
+    return found != to && *found == step ? static_cast<std::size_t>(found - from) : static_cast<std::size_t>(to - from);
+}
+
+std::pair<std::size_t, std::size_t> UndoFrontEnd::Branching::inBranch(const Tree& tree, std::uint64_t step) noexcept
+{
+    for (std::size_t b = 0; b < tree.branches.size(); ++b) {
+        const std::vector<std::uint64_t>& steps = tree.branches[b].steps;
+        if (const std::size_t at = find(steps.rbegin(), steps.rend(), step, tree.inOrder); at != steps.size()) {
+            return {b, at + 1};
+        }
+    }
+    return {Tree::none, 0};
+}
+
+std::uint64_t UndoFrontEnd::Branching::nextInTime(const Tree& tree, std::uint64_t step, bool below) noexcept
+{
+    std::uint64_t best = step;
+    const auto consider = [&](std::uint64_t number) {
+        if (below ? number < step && (best == step || number > best)
+                  : number > step && (best == step || number < best)) {
+            best = number;
+        }
+    };
+    // A rising range gives its candidate by a search; else each number is looked at.
+    const auto among = [&](auto from, auto to) {
+        if (!tree.inOrder) {
+            std::for_each(from, to, consider);
+        } else if (below) {
+            if (const auto at = std::lower_bound(from, to, step); at != from) {
+                consider(*std::prev(at));
+            }
+        } else if (const auto at = std::upper_bound(from, to, step); at != to) {
+            consider(*at);
+        }
+    };
+    const std::span<const std::uint64_t> inEffect = tree.live();
+    among(inEffect.begin(), inEffect.end());
+    among(tree.toRedo.rbegin(), tree.toRedo.rend());
+    for (const Branch& branch : tree.branches) {
+        among(branch.steps.rbegin(), branch.steps.rend());
+    }
+    if (below && best == step && step != 0) {
+        best = 0; // the root, below the lowest
+    }
+    return best;
+}
+
+void UndoFrontEnd::Branching::goToStep(UndoFrontEnd& history, std::uint64_t step)
+{
+    Tree& tree = *history.tree;
+    // The way: along the path to where it leaves it, then into each
+    // branch from the outermost, by its number and the steps to redo.
+    std::uint64_t at = step;
+    std::size_t along = onPath(history, at);
+    if (along != Tree::none) {
+        goTo(history, along); // the listener hears what goTo tells
+        return;
+    }
+    std::vector<std::pair<std::uint64_t, std::size_t>> way;
+    while (along == Tree::none) {
+        const auto [branch, steps] = inBranch(tree, at);
+        if (General::refuse(history, branch == Tree::none, "goToStep to a step that is not kept")) {
+            return;
+        }
+        way.emplace_back(tree.branches[branch].number, steps);
+        at = tree.branches[branch].parent;
+        along = onPath(history, at);
+    }
+    // The listener hears once, at the end, what the whole way did.
+    std::unique_ptr<Listener> held = std::move(history.listener);
+    const General::CleanState before = General::cleanState(history);
+    Changes changes;
+    const auto move = [&](std::size_t steps) {
+        const std::size_t was = history.undoList.steps();
+        const auto moved = [&] {
+            if (history.undoList.steps() < was) {
+                changes.add(Change::undone);
+            } else if (history.undoList.steps() > was) {
+                changes.add(Change::redone);
+            }
+        };
+        try {
+            goTo(history, steps);
+        } catch (...) {
+            moved();
+            throw;
+        }
+        moved();
+    };
+    const auto tell = [&] {
+        history.listener = std::move(held);
+        General::report(history, changes, before);
+    };
+    try {
+        move(along);
+        for (std::size_t k = way.size(); k > 0; --k) {
+            if (history.redoList.size() != 0) {
+                park(history);
+            }
+            const std::uint64_t number = way[k - 1].first;
+            const auto found = std::find_if(
+                tree.branches.begin(), tree.branches.end(), [number](const Branch& b) { return b.number == number; });
+            resume(history, static_cast<std::size_t>(found - tree.branches.begin()));
+            changes.add(Change::branched);
+            move(history.undoList.steps() + way[k - 1].second);
+        }
+    } catch (...) {
+        tell();
+        throw;
+    }
+    tell();
+}
+
+std::size_t UndoFrontEnd::Branching::remove(UndoFrontEnd& history, const Undo* undoer) noexcept
+{
+    Tree& tree = *history.tree;
+    const auto goes = [undoer](std::span<Undo* const> step) {
+        return std::all_of(step.begin(), step.end(), [undoer](const Undo* entry) { return entry == undoer; });
+    };
+    // The steps in effect, oldest first, kept in place.
+    std::uint64_t parent = 0;
+    std::size_t read = tree.dead;
+    std::size_t kept = read;
+    history.undoList.forEachStep<false>([&](std::span<Undo* const> step) {
+        const std::uint64_t number = tree.inEffect[read++];
+        if (goes(step)) {
+            tree.rehang(number, parent);
+        } else {
+            tree.inEffect[kept++] = number;
+            parent = number;
+        }
+    });
+    tree.inEffect.resize(kept);
+    // A side to redo, the first to redo first, its numbers kept at the end.
+    const auto downward = [&](const Side& side, std::vector<std::uint64_t>& numbers, std::uint64_t from) {
+        std::size_t next = numbers.size();
+        std::size_t top = next;
+        side.forEachStep<true>([&](std::span<Undo* const> step) {
+            const std::uint64_t number = numbers[--next];
+            if (goes(step)) {
+                tree.rehang(number, from);
+            } else {
+                numbers[--top] = number;
+                from = number;
+            }
+        });
+        numbers.erase(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(top));
+    };
+    downward(history.redoList, tree.toRedo, parent);
+    std::size_t removed = 0;
+    for (Branch& branch : tree.branches) {
+        downward(branch.side, branch.steps, branch.parent);
+        const std::size_t end = branch.side.end();
+        if (branch.mark == Tree::none) {
+            removed += branch.side.remove(undoer, {}).removed;
+            continue;
+        }
+        const Side::Removal removal = branch.side.remove(undoer, {end - branch.mark, end});
+        removed += removal.removed;
+        if (removal.within) {
+            branch.mark = Tree::none; // an entry between it and the path went
+            tree.markParked = false;
+        }
+    }
+    for (std::size_t at = tree.branches.size(); at > 0; --at) {
+        if (tree.branches[at - 1].side.size() == 0) {
+            drop(history, at - 1);
+        }
+    }
+    tree.parkedSteps = 0;
+    for (const Branch& branch : tree.branches) {
+        tree.parkedSteps += branch.steps.size();
+    }
+    tree.looseEnds = true;
+    return removed;
+}
+
+void UndoFrontEnd::FreeTree::operator()(Tree* unused) const noexcept
+{
+    delete unused; // NOLINT(cppcoreguidelines-owning-memory): the unique_ptr's deleter
+}
+
+void UndoFrontEnd::takeInTree(bool undoing)
+{
+    if (undoing) {
+        Branching::take<General::Direction::undo>(*this, undoList, redoList);
+    } else {
+        Branching::take<General::Direction::redo>(*this, redoList, undoList);
+    }
+}
+
+void UndoFrontEnd::setBranching(bool keep)
+{
+    if (General::refuseReentry(*this) ||
+        General::refuse(*this, !openGroups.empty(), "setBranching with a group open") || keep == branching()) {
+        return;
+    }
+    if (!keep) {
+        const General::CleanState before = General::cleanState(*this);
+        while (!tree->branches.empty()) {
+            Branching::drop(*this, tree->branches.size() - 1);
+        }
+        tree.reset();
+        mode &= ~branchingOn;
+        General::report(*this, {}, before);
+        return;
+    }
+    const bool keepsNone =
+        std::any_of(undoers.begin(), undoers.end(), [](const Undo* undoer) { return !undoer->keepsBranches(); });
+    if (General::refuse(*this, keepsNone, "setBranching with an undoer registered that keeps no branches")) {
+        return;
+    }
+    std::unique_ptr<Tree, FreeTree> made(new Tree());
+    Branching::numberPath(*made, undoList.steps(), redoList.steps());
+    tree = std::move(made);
+    mode |= general | branchingOn;
+}
+
+std::uint64_t UndoFrontEnd::currentStep() const noexcept
+{
+    return tree ? tree->current() : undoSteps();
+}
+
+std::uint64_t UndoFrontEnd::lastStep() const noexcept
+{
+    return tree ? tree->lastStep : undoSteps() + redoSteps();
+}
+
+std::vector<UndoFrontEnd::StepNode> UndoFrontEnd::stepTree() const
+{
+    std::vector<StepNode> nodes;
+    nodes.reserve(undoSteps() + redoSteps() + (tree ? tree->parkedSteps : 0));
+    std::uint64_t parent = 0;
+    for (StepIterator at = steps().begin(); at != steps().end(); ++at) {
+        const std::uint64_t step =
+            tree ? (at.step() < tree->effect() ? tree->live()[at.step()]
+                                               : tree->toRedo[tree->toRedo.size() - 1 - (at.step() - tree->effect())])
+                 : at.step() + 1;
+        nodes.push_back({step, parent, *at});
+        parent = step;
+    }
+    if (tree) {
+        for (const Tree::Branch& branch : tree->branches) {
+            parent = branch.parent;
+            const std::size_t count = branch.steps.size();
+            for (std::size_t k = 0; k < count; ++k) {
+                // The side's steps from its top down: the first to redo first.
+                const std::size_t group = branch.side.groupAtStep(count - 1 - k);
+                const std::string_view label = group != branch.side.liveGroups()
+                                                   ? branch.side.groupRecords()[group].label.view()
+                                                   : std::string_view();
+                const std::uint64_t step = branch.steps[count - 1 - k];
+                nodes.push_back({step, parent, label});
+                parent = step;
+            }
+        }
+        std::sort(nodes.begin(), nodes.end(), [](const StepNode& one, const StepNode& other) {
+            return one.step < other.step;
+        });
+    }
+    return nodes;
+}
+
+std::size_t UndoFrontEnd::redoBranches() const noexcept
+{
+    if (!openGroups.empty()) {
+        return 0;
+    }
+    std::size_t children = redoList.size() != 0 ? 1U : 0U;
+    if (tree) {
+        const std::uint64_t current = tree->current();
+        children += static_cast<std::size_t>(std::count_if(tree->branches.begin(),
+            tree->branches.end(),
+            [current](const Tree::Branch& branch) { return branch.parent == current; }));
+    }
+    return children;
+}
+
+void UndoFrontEnd::chooseRedoBranch(std::size_t i)
+{
+    if (General::refuseReentry(*this) ||
+        General::refuse(*this, !openGroups.empty(), "chooseRedoBranch with a group open") ||
+        General::refuse(*this, i >= redoBranches(), "chooseRedoBranch beyond the current step's children") || !tree) {
+        return;
+    }
+    // The children by number: the path's, and the first step of each branch
+    // hanging here. The `i`th is the one with `i` smaller ones.
+    const std::uint64_t current = tree->current();
+    const std::uint64_t onPath = redoList.size() != 0 ? tree->toRedo.back() : 0;
+    const auto smaller = [&](std::uint64_t step) {
+        return std::accumulate(tree->branches.begin(),
+            tree->branches.end(),
+            onPath != 0 && onPath < step ? 1U : 0U,
+            [&](std::size_t below, const Tree::Branch& branch) {
+                return below + (branch.parent == current && branch.steps.back() < step ? 1U : 0U);
+            });
+    };
+    if (onPath != 0 && smaller(onPath) == i) {
+        return;
+    }
+    std::size_t chosen = 0;
+    while (tree->branches[chosen].parent != current || smaller(tree->branches[chosen].steps.back()) != i) {
+        ++chosen;
+    }
+    const General::CleanState before = General::cleanState(*this);
+    const std::uint64_t number = tree->branches[chosen].number;
+    if (redoList.size() != 0) {
+        Branching::park(*this);
+    }
+    const auto found = std::find_if(tree->branches.begin(), tree->branches.end(), [number](const Tree::Branch& branch) {
+        return branch.number == number;
+    });
+    Branching::resume(*this, static_cast<std::size_t>(found - tree->branches.begin()));
+    General::report(*this, {Change::branched}, before);
+}
+
+void UndoFrontEnd::goToStep(std::uint64_t step)
+{
+    if (General::refuseReentry(*this) || General::refuse(*this, !openGroups.empty(), "goToStep with a group open")) {
+        return;
+    }
+    if (tree) {
+        Branching::goToStep(*this, step);
+    } else if (!General::refuse(*this, step > lastStep(), "goToStep to a step that is not kept")) {
+        General::goTo(*this, static_cast<std::size_t>(step));
+    }
+}
+
+void UndoFrontEnd::earlier()
+{
+    if (General::refuseReentry(*this) || General::refuse(*this, !openGroups.empty(), "earlier with a group open")) {
+        return;
+    }
+    const std::uint64_t current = currentStep();
+    const std::uint64_t next = tree ? Branching::nextInTime(*tree, current, true) : (current != 0 ? current - 1 : 0);
+    if (next != current) {
+        goToStep(next);
+    }
+}
+
+void UndoFrontEnd::later()
+{
+    if (General::refuseReentry(*this) || General::refuse(*this, !openGroups.empty(), "later with a group open")) {
+        return;
+    }
+    const std::uint64_t current = currentStep();
+    const std::uint64_t next = tree ? Branching::nextInTime(*tree, current, false)
+                                    : (current < lastStep() ? current + 1 : current);
+    if (next != current) {
+        goToStep(next);
+    }
+}
