@@ -149,9 +149,15 @@ public:
                 history.markClean();
                 marked = history.currentStep();
                 break;
-            case 'B':
+            case 'B': {
+                // Numbered again along the path: the values known are the
+                // current step's, and the mark is where cleanSteps says.
                 history.setBranching(rest == "1");
+                const auto clean = history.cleanSteps();
+                marked = history.isClean() ? history.currentStep() : clean ? *clean : lost;
+                made = {{history.currentStep(), values()}};
                 break;
+            }
             case 'S':
                 saveAndLoad();
                 break;
@@ -176,7 +182,11 @@ public:
             for (const UndoFrontEnd::StepNode& node : tree) {
                 if (const auto was = parentsBefore.find(node.step);
                     node.parent == 0 && was != parentsBefore.end() && was->second != 0) {
-                    made[0] = made[was->second];
+                    if (const auto known = made.find(was->second); known != made.end()) {
+                        made[0] = known->second;
+                    } else {
+                        made.erase(0); // numbered again since: unknown until the root is reached
+                    }
                     forgot = true;
                     if (marked == was->second) {
                         marked = 0;
@@ -192,7 +202,14 @@ public:
             if (gone) {
                 marked = currentBefore == marked && history.currentStep() == 0 && forgot ? 0 : lost;
             }
-            if (history.currentStep() > 0 && !made.contains(history.currentStep())) {
+            if (!history.branching()) {
+                // Off, a number is a place on the line, which a new action
+                // fills again: the mark is the line's (other tests hold it).
+                made.clear();
+                const auto clean = history.cleanSteps();
+                marked = clean ? *clean : lost;
+            }
+            if (!made.contains(history.currentStep())) {
                 made[history.currentStep()] = values();
             }
             expectConsistent(word);
@@ -404,7 +421,7 @@ TEST_F(UndoTreeTest, RandomSessionsStayConsistent)
     history.setBranching(true);
     for (int operation = 0; operation < 4000 && !HasFailure(); ++operation) {
         std::string word;
-        switch (pick(13)) {
+        switch (pick(14)) {
         case 0:
             word = std::to_string(1 + pick(9));
             break;
@@ -444,6 +461,9 @@ TEST_F(UndoTreeTest, RandomSessionsStayConsistent)
             break;
         case 11:
             word = pick(4) == 0 ? "S" : "R";
+            break;
+        case 12:
+            word = pick(20) == 0 ? (history.branching() ? "B0" : "B1") : "U";
             break;
         default:
             word = "U";
