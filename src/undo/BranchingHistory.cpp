@@ -205,13 +205,12 @@ void UndoFrontEnd::Branching::closeEmptyGroup(UndoFrontEnd& history) noexcept
     }
 }
 
-template <UndoFrontEnd::General::Direction direction>
-void UndoFrontEnd::Branching::take(UndoFrontEnd& history, Side& from, Side& to)
+template <typename Move>
+void UndoFrontEnd::Branching::numbered(UndoFrontEnd& history, Move move)
 {
     Tree& tree = *history.tree;
-    Tree::makeRoom(&to == &history.undoList ? tree.inEffect : tree.toRedo, 2); // one more if a group splits
     try {
-        General::take<direction, true>(history, from, to);
+        move();
     } catch (...) {
         tree.follow(history.undoList, history.redoList);
         throw;
@@ -220,6 +219,14 @@ void UndoFrontEnd::Branching::take(UndoFrontEnd& history, Side& from, Side& to)
     if (tree.looseEnds) {
         settle(history);
     }
+}
+
+template <UndoFrontEnd::General::Direction direction>
+void UndoFrontEnd::Branching::take(UndoFrontEnd& history, Side& from, Side& to)
+{
+    Tree& tree = *history.tree;
+    Tree::makeRoom(&to == &history.undoList ? tree.inEffect : tree.toRedo, 2); // one more if a group splits
+    numbered(history, [&] { General::take<direction, true>(history, from, to); });
 }
 
 void UndoFrontEnd::Branching::goTo(UndoFrontEnd& history, std::size_t steps)
@@ -231,16 +238,7 @@ void UndoFrontEnd::Branching::goTo(UndoFrontEnd& history, std::size_t steps)
     } else {
         Tree::makeRoom(tree.toRedo, current - steps + 1);
     }
-    try {
-        General::goTo(history, steps);
-    } catch (...) {
-        tree.follow(history.undoList, history.redoList);
-        throw;
-    }
-    tree.follow(history.undoList, history.redoList);
-    if (tree.looseEnds) {
-        settle(history);
-    }
+    numbered(history, [&] { General::goTo(history, steps); });
 }
 
 std::size_t UndoFrontEnd::Branching::onPath(const UndoFrontEnd& history, std::uint64_t step) noexcept

@@ -438,6 +438,11 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Branching {
     // a branch its first action set aside is the steps to redo again.
     UNDO_APART static void closeEmptyGroup(UndoFrontEnd& history) noexcept;
 
+    // Runs `move`, an undo, a redo or a goTo, and moves the numbers as it
+    // moved the steps, also when an undoer's exception leaves it. Room was made.
+    template <typename Move>
+    static void numbered(UndoFrontEnd& history, Move move);
+
     // An undo or a redo, the numbers following.
     template <General::Direction direction>
     UNDO_APART static void take(UndoFrontEnd& history, Side& from, Side& to);
