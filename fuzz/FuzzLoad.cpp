@@ -156,17 +156,19 @@ void loadHistory(Given& given, std::string_view bytes)
     for (Undo* entry : history.redoHistory()) {
         ++static_cast<Counted*>(entry)->redone;
     }
+    // A tree's branches go first: their records were never loaded beside it,
+    // and redo would follow one hanging from the path's end.
+    const bool branching = history.branching();
+    history.setBranching(false);
     for (Counted& undoer : given.counted) {
         undoer.parked.clear();
     }
     history.goTo(history.undoSteps() + history.redoSteps());
     history.goTo(0);
     check(history.undoHistory().empty(), "steps left after going to the start");
-    // A tree's path, numbered again once its branches are dropped (their
-    // records were never loaded beside it), step by step by number; the
-    // undoers' counts check every call.
-    if (history.branching()) {
-        history.setBranching(false);
+    // Then the path, numbered again, step by step by number; the undoers'
+    // counts check every call.
+    if (branching) {
         history.setBranching(true);
         const std::vector<UndoFrontEnd::StepNode> tree = history.stepTree();
         for (std::size_t k = 0; k < tree.size() && k < 8; ++k) {
