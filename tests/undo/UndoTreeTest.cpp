@@ -10,6 +10,7 @@
 #include <new>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,9 @@ public:
     }
     void redo() override
     {
+        if (std::exchange(failRedo, false)) {
+            throw std::runtime_error("redo failed");
+        }
         records.redo([this](Delta& delta) { value = apply(value, delta, true); });
     }
     void clearRedo() override { records.clearRedo(); }
@@ -76,6 +80,7 @@ public:
     UndoRecords<Delta> records;
     std::string log;
     bool failPark = false;
+    bool failRedo = false;
 };
 
 std::uint32_t addTo(std::uint32_t value, const std::uint32_t& delta, bool forward)
@@ -378,6 +383,22 @@ TEST_F(UndoTreeTest, AFailedParkChangesNothing)
     EXPECT_EQ(values(), (Values{1, ""}));
     run("R");
     EXPECT_EQ(values(), (Values{1, "a"}));
+}
+
+// An undoer that throws stops a jump where the history is in step with the
+// models, on whichever branch it had reached.
+TEST_F(UndoTreeTest, AThrowingRedoStopsAJumpInStep)
+{
+    history.setBranching(true);
+    run("a 1 2 U U b");
+    EXPECT_EQ(drawn(), "1<0 2<1 3<2 4<1*");
+    numbers.failRedo = true;
+    EXPECT_THROW(history.goToStep(3), std::runtime_error);
+    expectConsistent("the throw");
+    EXPECT_EQ(history.currentStep(), 1U);
+    EXPECT_EQ(history.redoSteps(), 2U); // the branch it entered, to redo
+    run("G3");
+    EXPECT_EQ(values(), (Values{3, "a"}));
 }
 
 // A removed undoer's steps go from every branch; what hung from a step
