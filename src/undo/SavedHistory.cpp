@@ -367,11 +367,27 @@ private:
         const std::size_t count = in.count();
         registered.assign(undoers.size(), 0);
         into.reserve(count);
+        // From version 2, an undoer given twice is named by its first index,
+        // as save names it: one encoding for each history.
+        std::vector<std::pair<const Undo*, std::size_t>> byAddress;
+        if (version >= 2) {
+            byAddress.reserve(undoers.size());
+            for (std::size_t i = 0; i < undoers.size(); ++i) {
+                byAddress.emplace_back(undoers[i], i);
+            }
+            std::sort(byAddress.begin(), byAddress.end());
+        }
         for (std::size_t k = 0; k < count; ++k) {
             const std::size_t at = in.offset();
             const std::size_t i = readIndex(false);
             if (registered[i] != 0) {
                 SavedReader({}, at).fail("an undoer registered twice");
+            }
+            if (version >= 2 && std::lower_bound(byAddress.begin(),
+                                    byAddress.end(),
+                                    std::make_pair(static_cast<const Undo*>(undoers[i]), std::size_t{0}))
+                                        ->second != i) {
+                SavedReader({}, at).fail("an undoer named by its second index among those given");
             }
             registered[i] = 1;
             into.push_back(undoers[i]);
