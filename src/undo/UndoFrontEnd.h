@@ -340,27 +340,32 @@ public:
     // The whole history as bytes (saved-history.md, installed beside the
     // framework's guide), to keep with the
     // document: the steps in effect and those waiting to be redone, every
-    // group with its label, the clean mark, the limit and the registered
-    // undoers in their order, each undoer written as its index in `given`
+    // group with its label, the clean mark, the limit, the tree while
+    // branching is on, and the registered undoers in their order, each
+    // undoer written as its index in `given`
     // (the first, if it is there twice), and `document`, a fingerprint the
     // application chooses (a hash of the saved text, say) that `load` must
     // be given again. Registered undoers with no entry that are not in
-    // `given` are left out. Calls no undoer. Throws only `bad_alloc`.
+    // `given` are left out. One history has one encoding: what `load`
+    // accepts saves again as the same bytes. Calls no undoer. Throws only
+    // `bad_alloc`.
     // REQUIRES: no group is open; every undoer with an entry is in `given`
     // (else refused: empty).
     [[nodiscard]] std::string save(std::span<Undo* const> given, std::string_view document = {}) const;
 
     // Replaces the whole history with one that `save` wrote, `given[i]`
     // standing for the undoer saved as index `i`: its steps, groups, labels,
-    // clean mark and limit, and the registered undoers become those saved,
-    // in their order. Calls no undoer: the undoers' own records are loaded
+    // clean mark, limit and tree (branching on or off as saved; a file of
+    // format 1 loads with it off), and the registered undoers become those
+    // saved, in their order. Calls no undoer: the undoers' own records are loaded
     // beside it (UndoRecords.h), first. The listener hears `loaded`, with
     // `cleanChanged` if `isClean()` changed or the mark can no longer be
     // reached, as after `clear`.
     // Throws `SavedHistoryError` when `saved` is not a whole, consistent
     // history in a format this version reads, when `document` is not the
-    // fingerprint saved with it, or when an index lies outside `given` or
-    // stands for a null undoer; throws `bad_alloc`. Either way nothing
+    // fingerprint saved with it, when an index lies outside `given` or
+    // stands for a null undoer, or when a tree is given an undoer that keeps
+    // no branches; throws `bad_alloc`. Either way nothing
     // changed. What it allocates is bounded by the size of `saved`.
     // REQUIRES: no group is open, not re-entered (else refused).
     void load(std::string_view saved, std::span<Undo* const> given, std::string_view document = {});
