@@ -105,6 +105,13 @@ void UndoFrontEnd::Branching::drop(UndoFrontEnd& history, std::size_t at) noexce
     everyUndoer(history, [number](Undo& undoer) { undoer.dropBranch(number); });
 }
 
+void UndoFrontEnd::Branching::dropAll(UndoFrontEnd& history) noexcept
+{
+    while (!history.tree->branches.empty()) {
+        drop(history, history.tree->branches.size() - 1);
+    }
+}
+
 void UndoFrontEnd::Branching::settle(UndoFrontEnd& history) noexcept
 {
     const Tree& tree = *history.tree;
@@ -358,10 +365,7 @@ void UndoFrontEnd::Branching::goToStep(UndoFrontEnd& history, std::uint64_t step
             if (history.redoList.size() != 0) {
                 park(history);
             }
-            const std::uint64_t number = way[k - 1].first;
-            const auto found = std::find_if(
-                tree.branches.begin(), tree.branches.end(), [number](const Branch& b) { return b.number == number; });
-            resume(history, static_cast<std::size_t>(found - tree.branches.begin()));
+            resume(history, tree.branchNumbered(way[k - 1].first));
             changes.add(Change::branched);
             move(history.undoList.steps() + way[k - 1].second);
         }
@@ -458,9 +462,7 @@ void UndoFrontEnd::setBranching(bool keep)
     }
     if (!keep) {
         const General::CleanState before = General::cleanState(*this);
-        while (!tree->branches.empty()) {
-            Branching::drop(*this, tree->branches.size() - 1);
-        }
+        Branching::dropAll(*this);
         tree.reset();
         mode &= ~branchingOn;
         General::report(*this, {}, before);
@@ -568,10 +570,7 @@ void UndoFrontEnd::chooseRedoBranch(std::size_t i)
     if (redoList.size() != 0) {
         Branching::park(*this);
     }
-    const auto found = std::find_if(tree->branches.begin(), tree->branches.end(), [number](const Tree::Branch& branch) {
-        return branch.number == number;
-    });
-    Branching::resume(*this, static_cast<std::size_t>(found - tree->branches.begin()));
+    Branching::resume(*this, tree->branchNumbered(number));
     General::report(*this, {Change::branched}, before);
 }
 
@@ -587,27 +586,27 @@ void UndoFrontEnd::goToStep(std::uint64_t step)
     }
 }
 
-void UndoFrontEnd::earlier()
+void UndoFrontEnd::Branching::stepInTime(UndoFrontEnd& history, bool below, std::string_view misuse)
 {
-    if (General::refuseReentry(*this) || General::refuse(*this, !openGroups.empty(), "earlier with a group open")) {
+    if (General::refuseReentry(history) || General::refuse(history, !history.openGroups.empty(), misuse)) {
         return;
     }
-    const std::uint64_t current = currentStep();
-    const std::uint64_t next = tree ? Branching::nextInTime(*tree, current, true) : (current != 0 ? current - 1 : 0);
+    // Off, the numbers are the line's places.
+    const std::uint64_t current = history.currentStep();
+    const std::uint64_t next = history.tree ? nextInTime(*history.tree, current, below)
+                               : below      ? (current != 0 ? current - 1 : 0)
+                                            : (current < history.lastStep() ? current + 1 : current);
     if (next != current) {
-        goToStep(next);
+        history.goToStep(next);
     }
+}
+
+void UndoFrontEnd::earlier()
+{
+    Branching::stepInTime(*this, true, "earlier with a group open");
 }
 
 void UndoFrontEnd::later()
 {
-    if (General::refuseReentry(*this) || General::refuse(*this, !openGroups.empty(), "later with a group open")) {
-        return;
-    }
-    const std::uint64_t current = currentStep();
-    const std::uint64_t next = tree ? Branching::nextInTime(*tree, current, false)
-                                    : (current < lastStep() ? current + 1 : current);
-    if (next != current) {
-        goToStep(next);
-    }
+    Branching::stepInTime(*this, false, "later with a group open");
 }

@@ -418,6 +418,8 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Branching {
 
     // Forgets branch `at`, `dropBranch` on every registered undoer.
     static void drop(UndoFrontEnd& history, std::size_t at) noexcept;
+    // Forgets every branch, the last set aside first.
+    static void dropAll(UndoFrontEnd& history) noexcept;
 
     // With nothing to redo, a branch hanging from the current step is the
     // one redo follows: the one set aside last.
@@ -463,6 +465,8 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Branching {
 
     // The kept step next below or above `step` in number, or `step` itself.
     static std::uint64_t nextInTime(const Tree& tree, std::uint64_t step, bool below) noexcept;
+    // earlier() and later().
+    static void stepInTime(UndoFrontEnd& history, bool below, std::string_view misuse);
 
     static void goToStep(UndoFrontEnd& history, std::uint64_t step);
 

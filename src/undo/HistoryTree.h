@@ -100,6 +100,15 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
         }
     }
 
+    // The index of the branch numbered `number`.
+    // REQUIRES: it is there
+    [[nodiscard]] std::size_t branchNumbered(std::uint64_t number) const noexcept
+    {
+        const auto found = std::find_if(
+            branches.begin(), branches.end(), [number](const Branch& branch) { return branch.number == number; });
+        return static_cast<std::size_t>(found - branches.begin());
+    }
+
     // The `count` numbers on top of `from` onto `to`, the top one first, in
     // the room made for them.
     static void moveTop(std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to, std::size_t count) noexcept

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "undo/Checksum.h"
+#include "undo/GeneralPaths.h"
 #include "undo/HistoryTree.h"
 #include "undo/SavedBytes.h"
 #include "undo/UndoFrontEnd.h"
@@ -163,7 +164,7 @@ void writeNumbers(SavedWriter& out, Iterator from, Iterator to)
 
 std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view document) const
 {
-    if (refuseMisuse(!openGroups.empty(), "save with a group open")) {
+    if (General::refuse(*this, !openGroups.empty(), "save with a group open")) {
         return {};
     }
     // Asked before anything is allocated, so that the handler hears of the
@@ -181,7 +182,7 @@ std::string UndoFrontEnd::save(std::span<Undo* const> given, std::string_view do
     };
     const bool leftOut = std::any_of(
         undoers.begin(), undoers.end(), [&](const Undo* undoer) { return !in(given, undoer) && hasEntries(undoer); });
-    if (refuseMisuse(leftOut, "save without an undoer that has entries")) {
+    if (General::refuse(*this, leftOut, "save without an undoer that has entries")) {
         return {};
     }
     UndoerIndex index(given);
@@ -610,7 +611,7 @@ private:
 
 void UndoFrontEnd::load(std::string_view saved, std::span<Undo* const> given, std::string_view document)
 {
-    if (refuseReentry() || refuseMisuse(!openGroups.empty(), "load with a group open")) {
+    if (General::refuseReentry(*this) || General::refuse(*this, !openGroups.empty(), "load with a group open")) {
         return;
     }
     Loaded loaded = Parser(given, saved).parse(document);
@@ -624,9 +625,8 @@ void UndoFrontEnd::load(std::string_view saved, std::span<Undo* const> given, st
         made.lastStep = loaded.lastStep;
         made.lastBranch = loaded.lastBranch;
         made.branches.resize(loaded.branches.size());
-        const auto rising = [](const auto& from, const auto& to) { return std::is_sorted(from, to); };
-        made.inOrder = rising(made.inEffect.begin(), made.inEffect.end()) &&
-                       rising(made.toRedo.rbegin(), made.toRedo.rend());
+        made.inOrder = std::is_sorted(made.inEffect.begin(), made.inEffect.end()) &&
+                       std::is_sorted(made.toRedo.rbegin(), made.toRedo.rend());
         for (std::size_t b = 0; b < loaded.branches.size(); ++b) {
             LoadedBranch& from = loaded.branches[b];
             Tree::Branch& to = made.branches[b];
@@ -637,13 +637,12 @@ void UndoFrontEnd::load(std::string_view saved, std::span<Undo* const> given, st
             to.mark = from.mark == 0 ? Tree::none : from.mark;
             made.parkedSteps += to.steps.size();
             made.markParked = made.markParked || from.mark != 0;
-            made.inOrder = made.inOrder && rising(from.steps.begin(), from.steps.end());
+            made.inOrder = made.inOrder && std::is_sorted(from.steps.begin(), from.steps.end());
         }
         made.looseEnds = !made.branches.empty();
     }
     // Nothing below throws.
-    const bool cleanBefore = isClean();
-    const bool reachableBefore = cleanPosition != unreachable || (tree && tree->markParked);
+    const General::CleanState before = General::cleanState(*this);
     undoers = std::move(loaded.undoers);
     undoList = std::move(loaded.undoSide);
     redoList = std::move(loaded.redoSide);
@@ -655,7 +654,5 @@ void UndoFrontEnd::load(std::string_view saved, std::span<Undo* const> given, st
     mode |= general; // groups and a limit need the general paths
     // As `clear`, which also starts over: the mark changed if `isClean()`
     // did, or if it can no longer be reached.
-    const bool reachable = cleanPosition != unreachable || (tree && tree->markParked);
-    const bool markChanged = isClean() != cleanBefore || (reachableBefore && !reachable);
-    report(markChanged ? Changes{Change::loaded, Change::cleanChanged} : Changes{Change::loaded});
+    General::report(*this, {Change::loaded}, before);
 }

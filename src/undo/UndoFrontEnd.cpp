@@ -17,21 +17,6 @@ UNDO_PROCESS_WIDE UndoFrontEnd undoFrontEnd;
 
 UndoFrontEnd::~UndoFrontEnd() = default;
 
-bool UndoFrontEnd::refuseMisuse(bool misused, std::string_view what) const noexcept
-{
-    return General::refuse(*this, misused, what);
-}
-
-bool UndoFrontEnd::refuseReentry() const noexcept
-{
-    return General::refuseReentry(*this);
-}
-
-void UndoFrontEnd::report(Changes changes) noexcept
-{
-    General::report(*this, changes);
-}
-
 void UndoFrontEnd::registerLast(Undo* undoer)
 {
     try {
@@ -293,9 +278,7 @@ void UndoFrontEnd::clear() noexcept
     cleanPosition = 0;
     cleanStep = 0;
     if (tree) {
-        while (!tree->branches.empty()) {
-            Branching::drop(*this, tree->branches.size() - 1);
-        }
+        Branching::dropAll(*this);
         *tree = Tree(); // numbered from 1 again, as a new history
     }
     if (changed) {

@@ -516,11 +516,6 @@ private:
             redoList.discard();
         }
     }
-    // For the paths in other files: reports a misuse and says whether to
-    // refuse the call; tells the listener.
-    [[nodiscard]] bool refuseMisuse(bool misused, std::string_view what) const noexcept;
-    [[nodiscard]] bool refuseReentry() const noexcept;
-    void report(Changes changes) noexcept;
 
     // Moves the ungrouped top entry of `from` to `to` around the undoer's
     // call `perform`.

@@ -644,6 +644,44 @@ TEST(SavedRecordsTest, RecordsSavedWithoutAChecksumStillLoad)
     EXPECT_EQ(loaded.redoRecords(), std::deque<std::string>{"three"});
 }
 
+// Branches set aside follow the two stacks, only when there are any: a count
+// of none, or a branch with no records, would be a second encoding.
+TEST(SavedRecordsTest, BranchesFollowTheStacksOnlyWhenThereAreAny)
+{
+    const auto read = [](SavedReader& from) { return std::string(from.bytes()); };
+    const auto message = [&read](std::string_view bytes) {
+        UndoRecords<std::string> records;
+        SavedReader in(bytes);
+        try {
+            records.loadUnchecked(in, read);
+        } catch (const SavedHistoryError& error) {
+            return std::string(error.what());
+        }
+        return std::string("loaded");
+    };
+    // No undo or redo record; branch 7 with the record "x".
+    const std::string_view branch("\x00\x00\x01\x07\x01\x02\x01x", 8);
+    UndoRecords<std::string> loaded;
+    SavedReader in(branch);
+    loaded.loadUnchecked(in, read);
+    EXPECT_TRUE(loaded.redoRecords().empty());
+    loaded.resumeRedo(7);
+    EXPECT_EQ(loaded.redoRecords(), std::deque<std::string>{"x"});
+    EXPECT_EQ(message(std::string_view("\x00\x00\x00", 3)), "a count of no branches at byte 2");
+    EXPECT_EQ(message(std::string_view("\x00\x00\x01\x07\x00", 5)), "a branch with no records at byte 3");
+    // Saved and loaded with the checksum, a branch set aside comes back.
+    loaded.parkRedo(9);
+    std::string bytes;
+    SavedWriter out(bytes);
+    loaded.save(out, [](SavedWriter& to, const std::string& record) { to.bytes(record); });
+    UndoRecords<std::string> again;
+    SavedReader saved(bytes);
+    again.load(saved, read);
+    EXPECT_TRUE(again.redoRecords().empty());
+    again.resumeRedo(9);
+    EXPECT_EQ(again.redoRecords(), std::deque<std::string>{"x"});
+}
+
 // The checksum that closes a saved history, by the processor's instruction
 // where it has one and by tables: the same as the test's bit-by-bit one, at
 // every length and alignment.
