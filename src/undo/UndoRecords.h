@@ -163,7 +163,7 @@ public:
         if (in.littleEndian<std::uint32_t>() != undo_detail::checksumOf(start.substr(0, checked))) {
             SavedReader({}, checksumAt).fail("records whose checksum does not match: the bytes were changed");
         }
-        loadStacks(body, read);
+        loadStacks(body, read, true);
         body.expectEnd();
     }
 
@@ -173,7 +173,7 @@ public:
     template <typename Read>
     void loadUnchecked(SavedReader& in, Read&& read)
     {
-        loadStacks(in, read);
+        loadStacks(in, read, false); // what follows them is the application's
     }
 
     // The records, oldest first: the newest undo record is the one to amend
@@ -210,17 +210,18 @@ private:
         return std::find_if(parked.begin(), parked.end(), [branch](const Branch& one) { return one.number == branch; });
     }
 
-    // Both stacks and the branches, all or nothing. Branches, when there are
-    // any, follow the two stacks as a count, then each branch's number and
-    // records; there are none when nothing follows, so that each set of
-    // records has one encoding and a count of 0 is refused.
+    // Both stacks and, `withBranches`, the branches, all or nothing. In the
+    // records' own string, branches, when there are any, follow the two
+    // stacks as a count, then each branch's number and records; there are
+    // none when nothing follows, so that each set of records has one
+    // encoding and a count of 0 is refused.
     template <typename Read>
-    void loadStacks(SavedReader& in, Read& read)
+    void loadStacks(SavedReader& in, Read& read, bool withBranches)
     {
         std::deque<Record> undoLoaded = loadStack(in, read);
         std::deque<Record> redoLoaded = loadStack(in, read);
         std::vector<Branch> parkedLoaded;
-        if (!in.atEnd()) {
+        if (withBranches && !in.atEnd()) {
             const std::size_t countAt = in.offset();
             const std::size_t count = in.count(2); // a number and a count each
             if (count == 0) {

@@ -645,15 +645,26 @@ TEST(SavedRecordsTest, RecordsSavedWithoutAChecksumStillLoad)
 }
 
 // Branches set aside follow the two stacks, only when there are any: a count
-// of none, or a branch with no records, would be a second encoding.
+// of none, or a branch with no records, would be a second encoding. Records
+// that 0.7 wrote end with the two stacks: what follows is the application's.
 TEST(SavedRecordsTest, BranchesFollowTheStacksOnlyWhenThereAreAny)
 {
     const auto read = [](SavedReader& from) { return std::string(from.bytes()); };
-    const auto message = [&read](std::string_view bytes) {
-        UndoRecords<std::string> records;
+    // The records' version, their string and its checksum.
+    const auto sealed = [](std::string_view records) {
+        std::string bytes;
+        SavedWriter out(bytes);
+        out.number(undo_detail::recordsVersion);
+        out.bytes(records);
+        out.littleEndian(undo_detail::checksumOf(bytes));
+        return bytes;
+    };
+    const auto message = [&](std::string_view records) {
+        UndoRecords<std::string> loaded;
+        const std::string bytes = sealed(records);
         SavedReader in(bytes);
         try {
-            records.loadUnchecked(in, read);
+            loaded.load(in, read);
         } catch (const SavedHistoryError& error) {
             return std::string(error.what());
         }
@@ -661,25 +672,30 @@ TEST(SavedRecordsTest, BranchesFollowTheStacksOnlyWhenThereAreAny)
     };
     // No undo or redo record; branch 7 with the record "x".
     const std::string_view branch("\x00\x00\x01\x07\x01\x02\x01x", 8);
+    const std::string bytes = sealed(branch);
     UndoRecords<std::string> loaded;
-    SavedReader in(branch);
-    loaded.loadUnchecked(in, read);
+    SavedReader in(bytes);
+    loaded.load(in, read);
     EXPECT_TRUE(loaded.redoRecords().empty());
     loaded.resumeRedo(7);
     EXPECT_EQ(loaded.redoRecords(), std::deque<std::string>{"x"});
-    EXPECT_EQ(message(std::string_view("\x00\x00\x00", 3)), "a count of no branches at byte 2");
-    EXPECT_EQ(message(std::string_view("\x00\x00\x01\x07\x00", 5)), "a branch with no records at byte 3");
-    // Saved and loaded with the checksum, a branch set aside comes back.
+    EXPECT_EQ(message(std::string_view("\x00\x00\x00", 3)), "a count of no branches at byte 4");
+    EXPECT_EQ(message(std::string_view("\x00\x00\x01\x07\x00", 5)), "a branch with no records at byte 5");
+    // Saved, a branch set aside comes back.
     loaded.parkRedo(9);
-    std::string bytes;
-    SavedWriter out(bytes);
+    std::string saved;
+    SavedWriter out(saved);
     loaded.save(out, [](SavedWriter& to, const std::string& record) { to.bytes(record); });
     UndoRecords<std::string> again;
-    SavedReader saved(bytes);
-    again.load(saved, read);
-    EXPECT_TRUE(again.redoRecords().empty());
+    SavedReader savedIn(saved);
+    again.load(savedIn, read);
     again.resumeRedo(9);
     EXPECT_EQ(again.redoRecords(), std::deque<std::string>{"x"});
+    // Unchecked, the bytes after the stacks are left to the application.
+    UndoRecords<std::string> old;
+    SavedReader oldIn(branch);
+    old.loadUnchecked(oldIn, read);
+    EXPECT_EQ(oldIn.left(), branch.substr(2));
 }
 
 // The checksum that closes a saved history, by the processor's instruction
