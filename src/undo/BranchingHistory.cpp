@@ -151,9 +151,7 @@ void UndoFrontEnd::Branching::add(UndoFrontEnd& history, Undo* undoer)
     // Everything that can throw first.
     history.undoList.reserveEntries(1);
     if (!known) {
-        if (history.undoers.empty()) {
-            history.undoList.reserveEntriesExactly(General::firstEntries);
-        }
+        General::roomForFirstEntries(history);
         history.undoers.reserve(history.undoers.size() + 1);
     }
     Tree::makeRoom(tree.inEffect, 1);

@@ -55,6 +55,13 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::General {
     // history holds no more, a history of one step at most 120 bytes more, and
     // an empty one nothing.
     static constexpr std::size_t firstEntries = 16;
+    // Throws only `bad_alloc`, having changed nothing.
+    static void roomForFirstEntries(UndoFrontEnd& history)
+    {
+        if (history.undoers.empty()) {
+            history.undoList.reserveEntriesExactly(firstEntries);
+        }
+    }
 
     using Group = undo_detail::Group;
 

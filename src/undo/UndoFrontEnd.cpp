@@ -20,9 +20,7 @@ UndoFrontEnd::~UndoFrontEnd() = default;
 void UndoFrontEnd::registerLast(Undo* undoer)
 {
     try {
-        if (undoers.empty()) {
-            undoList.reserveEntriesExactly(General::firstEntries);
-        }
+        General::roomForFirstEntries(*this);
         undoers.push_back(undoer);
     } catch (...) {
         undoList.pop(); // the entry goes again: nothing changed
