@@ -17,6 +17,7 @@
 #include "undo/HistoryTree.h"
 #include "undo/SavedBytes.h"
 #include "undo/UndoFrontEnd.h"
+#include "undo/detail/Inlining.h"
 
 namespace {
 
@@ -51,19 +52,29 @@ public:
     // The index of `undoer`, or `none`.
     [[nodiscard]] std::size_t find(const Undo* undoer) const noexcept { return table[slotOf(undoer)].index; }
 
-    // The same for an entry's undoer, which is given. The last two found are
-    // kept, as entries most often take turns between a few: their index is
-    // chosen without a branch on which, and only an undoer that is neither
-    // is looked up.
-    [[nodiscard]] std::size_t findEntry(const Undo* undoer) noexcept
+    // Writes the index of each entry's undoer, which is given, from `to` on,
+    // and says where it ended. The last two found are kept, as entries most
+    // often take turns between a few: their index is chosen without a branch
+    // on which, and only an undoer that is neither is looked up. Kept in
+    // locals through the loop, where the bytes written could alias them, in
+    // a frame of its own: inlined into the side's writer, the loop ran a
+    // tenth to a half slower.
+    UNDO_APART char* putEntries(char* to, std::span<Undo* const> entries) noexcept
     {
-        std::size_t found = undoer == recent[0] ? recentIndex[0] : recentIndex[1];
-        if (undoer != recent[0] && undoer != recent[1]) [[unlikely]] {
-            found = find(undoer);
-            recent = {undoer, recent[0]};
-            recentIndex = {found, recentIndex[0]};
+        std::array<const Undo*, 2> last = recent;
+        std::array<std::size_t, 2> lastIndex = recentIndex;
+        for (const Undo* undoer : entries) {
+            std::size_t found = undoer == last[0] ? lastIndex[0] : lastIndex[1];
+            if (undoer != last[0] && undoer != last[1]) [[unlikely]] {
+                found = find(undoer);
+                last = {undoer, last[0]};
+                lastIndex = {found, lastIndex[0]};
+            }
+            to = undo_detail::putNumber(to, found);
         }
-        return found;
+        recent = last;
+        recentIndex = lastIndex;
+        return to;
     }
 
     static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
@@ -120,12 +131,9 @@ public:
         out.number(entries.size());
         const std::size_t start = saved.size();
         saved.resize(start + entries.size() * widest);
-        char* at = saved.data() + start;
         // Every undoer is given, as save asked.
-        at = std::accumulate(entries.begin(), entries.end(), at, [this](char* to, const Undo* undoer) {
-            return undo_detail::putNumber(to, index.findEntry(undoer));
-        });
-        saved.resize(static_cast<std::size_t>(at - saved.data()));
+        const char* end = index.putEntries(saved.data() + start, entries);
+        saved.resize(static_cast<std::size_t>(end - saved.data()));
         out.number(side.liveGroups());
         std::size_t below = side.bottom(); // the end of the group before
         for (const undo_detail::Group& group : side.groupRecords()) {
