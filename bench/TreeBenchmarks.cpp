@@ -110,12 +110,14 @@ BENCHMARK(jumpBetweenBranches)->Arg(10)->Arg(1'000);
 
 // What `range(0)` steps hold, in bytes a step: a line with branching off
 // and on, and a tree of branches of `range(1)` steps each, every new branch
-// made after undoing that many (an editor's user trying again).
+// made after undoing that many (an editor's user trying again). A step is
+// one action, or a group of `range(2)` actions, as an editor's gesture is.
 void bytesPerStep(benchmark::State& state)
 {
     Keeping undoer;
     const auto steps = static_cast<std::size_t>(state.range(0));
     const auto branch = static_cast<std::size_t>(state.range(1));
+    const auto actions = static_cast<std::size_t>(state.range(2));
     double bytes = 0;
     for (auto _ : state) {
         const std::size_t before = bytesInUse();
@@ -126,7 +128,15 @@ void bytesPerStep(benchmark::State& state)
                 if (branch > 1 && i % branch == 0 && i != 0) {
                     history.goTo(history.undoSteps() - branch);
                 }
-                history.addUndo(&undoer);
+                if (actions == 1) {
+                    history.addUndo(&undoer);
+                    continue;
+                }
+                history.beginGroup();
+                for (std::size_t k = 0; k < actions; ++k) {
+                    history.addUndo(&undoer);
+                }
+                history.endGroup();
             }
             bytes = static_cast<double>(bytesInUse() - before);
             benchmark::DoNotOptimize(&history);
@@ -134,11 +144,6 @@ void bytesPerStep(benchmark::State& state)
     }
     state.counters["bytes/step"] = bytes / static_cast<double>(steps);
 }
-BENCHMARK(bytesPerStep)
-    ->Args({100'000, 0})
-    ->Args({100'000, 1})
-    ->Args({100'000, 10})
-    ->Args({100'000, 100})
-    ->Iterations(3);
+BENCHMARK(bytesPerStep)->ArgsProduct({{100'000}, {0, 1, 10, 100}, {1, 4}})->Iterations(3);
 
 } // namespace

@@ -10,7 +10,8 @@ steadier figure on a shared machine), and
 UndoFrontEnd's time per action with the actions in groups of ten; then a full
 limit and grouped steps against ContractFloorHistory, an editor's gestures
 against GestureFloor, and saving and loading against SavedFloor, the same
-way.
+way; and a history that keeps every branch against the same with branching
+off, and the bytes a step holds.
 
 Usage: floor_ratios.py [--build build/release] [--repetitions 15]
 Build first: cmake --preset release && cmake --build --preset release"""
@@ -91,6 +92,29 @@ def main():
         kind = f"{operation}, {'grouped' if grouped == 'true' else 'ungrouped'}"
         print(f"{kind:34} {int(size):9} {ours[0]:10.2f} {base[0]:9.2f} {ours[0] / base[0]:13.3f}"
               f" {ours[1] / base[1]:7.3f}")
+
+    # Keeping every branch (TreeBenchmarks.cpp): on against off, per action or
+    # step moved; goToStep between branches against goTo along a line.
+    times = timings("^(newActionAfterUndo|jumpAlongTheLine|jumpBetweenBranches)")
+    print(f"\n{'keeping every branch':34} {'size':>7} {'on ns':>9} {'off ns':>9} {'on/off':>7} {'minima':>7}")
+    for name, on in times.items():
+        if not re.search(r"<true>|jumpBetweenBranches", name):
+            continue
+        size = re.search(r"/(\d+)$", name).group(1)
+        off = times[name.replace("<true>", "<false>") if "<true>" in name else f"jumpAlongTheLine<false>/{size}"]
+        benchmark = re.match(r"(\w+)", name).group(1)
+        print(f"{benchmark:34} {int(size):7} {on[0]:9.2f} {off[0]:9.2f} {on[0] / off[0]:7.3f} {on[1] / off[1]:7.3f}")
+    run = subprocess.run([os.path.join(args.build, "bench", "micro-benchmarks"),
+                          "--benchmark_filter=^bytesPerStep", "--benchmark_format=json"],
+                         check=True, capture_output=True, text=True)
+    print(f"\n{'bytes a step':34} {'steps':>7} {'actions':>7} {'bytes':>7} {'/ line, off':>11}")
+    linear = {}
+    for row in json.loads(run.stdout)["benchmarks"]:
+        steps, branch, actions = re.search(r"/(\d+)/(\d+)/(\d+)", row["name"]).groups()
+        shape = "line, off" if branch == "0" else "line, on" if branch == "1" else f"branches of {branch} steps"
+        bytes_a_step = row["bytes/step"]
+        linear.setdefault(actions, bytes_a_step)
+        print(f"{shape:34} {int(steps):7} {int(actions):7} {bytes_a_step:7.2f} {bytes_a_step / linear[actions]:11.2f}")
 
 
 if __name__ == "__main__":

@@ -322,7 +322,8 @@ void UndoFrontEnd::Branching::goToStep(UndoFrontEnd& history, std::uint64_t step
         goTo(history, along); // the listener hears what goTo tells
         return;
     }
-    std::vector<std::pair<std::uint64_t, std::size_t>> way;
+    std::vector<std::pair<std::uint64_t, std::size_t>>& way = tree.way;
+    way.clear();
     while (along == Tree::none) {
         const auto [branch, steps] = inBranch(tree, at);
         if (General::refuse(history, branch == Tree::none, "goToStep to a step that is not kept")) {

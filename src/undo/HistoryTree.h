@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "undo/UndoFrontEnd.h"
@@ -48,6 +50,9 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
     bool inOrder = true;        // numbers rise along every chain: a split group breaks it
     bool looseEnds = false;     // a branch may hang from a chain's last step
     bool groupNumbered = false; // the open group took its number
+    // goToStep's way into the branches, each by number and the steps to
+    // redo in it: kept, so that a jump allocates only when it goes deeper.
+    std::vector<std::pair<std::uint64_t, std::size_t>> way;
     // NOLINTEND(misc-non-private-member-variables-in-classes)
 
     [[nodiscard]] std::size_t effect() const noexcept { return inEffect.size() - dead; }
@@ -114,8 +119,9 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
     static void moveTop(std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to, std::size_t count) noexcept
     {
         const auto top = from.end() - static_cast<std::ptrdiff_t>(count);
-        to.resize(to.size() + count);
-        std::reverse_copy(top, from.end(), to.end() - static_cast<std::ptrdiff_t>(count));
+        // Inserted from reverse iterators, not resized and copied over: no
+        // zeroing of what is then written anyway.
+        to.insert(to.end(), std::make_reverse_iterator(from.end()), std::make_reverse_iterator(top));
         from.erase(top, from.end());
     }
 

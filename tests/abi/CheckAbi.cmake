@@ -81,7 +81,8 @@ function(unjudged_declarations dump out)
     set(${out} "${kept}" PARENT_SCOPE)
 endfunction()
 
-execute_process(COMMAND ${ABIDIFF} --no-show-locs ${BASELINE} ${current}
+execute_process(COMMAND ${ABIDIFF} --no-show-locs --suppressions ${CMAKE_CURRENT_LIST_DIR}/opaque-types.suppr
+    ${BASELINE} ${current}
     OUTPUT_VARIABLE report ERROR_VARIABLE report RESULT_VARIABLE status)
 unjudged_declarations(${BASELINE} declaredBefore)
 unjudged_declarations(${current} declaredAfter)
