@@ -108,6 +108,35 @@ void jumpBetweenBranches(benchmark::State& state)
 }
 BENCHMARK(jumpBetweenBranches)->Arg(10)->Arg(1'000);
 
+// jumpBetweenBranches' two branches of 10 steps, with `range(0)` more
+// branches of one step set aside before them, each from the root: finding
+// a step among the branches is a search, not a walk through them.
+void jumpAmongBranches(benchmark::State& state)
+{
+    Keeping undoer;
+    UndoFrontEnd history;
+    history.setBranching(true);
+    const auto others = static_cast<std::size_t>(state.range(0));
+    for (std::size_t i = 0; i < others; ++i) {
+        history.goTo(0);
+        history.addUndo(&undoer);
+    }
+    std::uint64_t leaves[2] = {};
+    for (std::uint64_t& leaf : leaves) {
+        history.goTo(0);
+        for (std::size_t i = 0; i < 10; ++i) {
+            history.addUndo(&undoer);
+        }
+        leaf = history.currentStep();
+    }
+    for (auto _ : state) {
+        history.goToStep(leaves[0]);
+        history.goToStep(leaves[1]);
+    }
+    state.SetItemsProcessed(state.iterations() * 4 * 10);
+}
+BENCHMARK(jumpAmongBranches)->Arg(0)->Arg(100)->Arg(10'000);
+
 // What `range(0)` steps hold, in bytes a step: a line with branching off
 // and on, and a tree of branches of `range(1)` steps each, every new branch
 // made after undoing that many (an editor's user trying again). A step is

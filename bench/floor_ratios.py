@@ -95,13 +95,15 @@ def main():
 
     # Keeping every branch (TreeBenchmarks.cpp): on against off, per action or
     # step moved; goToStep between branches against goTo along a line.
-    times = timings("^(newActionAfterUndo|jumpAlongTheLine|jumpBetweenBranches)")
+    times = timings("^(newActionAfterUndo|jumpAlongTheLine|jumpBetweenBranches|jumpAmongBranches)")
     print(f"\n{'keeping every branch':34} {'size':>7} {'on ns':>9} {'off ns':>9} {'on/off':>7} {'minima':>7}")
     for name, on in times.items():
-        if not re.search(r"<true>|jumpBetweenBranches", name):
+        if not re.search(r"<true>|jumpBetweenBranches|jumpAmongBranches", name):
             continue
         size = re.search(r"/(\d+)$", name).group(1)
-        off = times[name.replace("<true>", "<false>") if "<true>" in name else f"jumpAlongTheLine<false>/{size}"]
+        # Between or among branches of 10 (or `size`) steps, against goTo along a line of as many.
+        line = "10" if "Among" in name else size
+        off = times[name.replace("<true>", "<false>") if "<true>" in name else f"jumpAlongTheLine<false>/{line}"]
         benchmark = re.match(r"(\w+)", name).group(1)
         print(f"{benchmark:34} {int(size):7} {on[0]:9.2f} {off[0]:9.2f} {on[0] / off[0]:7.3f} {on[1] / off[1]:7.3f}")
     run = subprocess.run([os.path.join(args.build, "bench", "micro-benchmarks"),

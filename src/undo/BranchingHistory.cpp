@@ -67,6 +67,7 @@ void UndoFrontEnd::Branching::resume(UndoFrontEnd& history, std::size_t at) noex
     Tree& tree = *history.tree;
     Branch& branch = tree.branches[at];
     const std::uint64_t number = branch.number;
+    tree.unindex(branch);
     std::swap(history.redoList, branch.side);
     tree.toRedo.swap(branch.steps);
     tree.parkedSteps -= tree.toRedo.size();
@@ -84,6 +85,7 @@ void UndoFrontEnd::Branching::drop(UndoFrontEnd& history, std::size_t at) noexce
     Tree& tree = *history.tree;
     const Branch& branch = tree.branches[at];
     const std::uint64_t number = branch.number;
+    tree.unindex(branch);
     if (branch.mark != Tree::none) {
         tree.markParked = false;
     }
@@ -269,13 +271,8 @@ std::size_t UndoFrontEnd::Branching::find(Iterator from, Iterator to, std::uint6
 
 std::pair<std::size_t, std::size_t> UndoFrontEnd::Branching::inBranch(const Tree& tree, std::uint64_t step) noexcept
 {
-    for (std::size_t b = 0; b < tree.branches.size(); ++b) {
-        const std::vector<std::uint64_t>& steps = tree.branches[b].steps;
-        if (const std::size_t at = find(steps.rbegin(), steps.rend(), step, tree.inOrder); at != steps.size()) {
-            return {b, at + 1};
-        }
-    }
-    return {Tree::none, 0};
+    const auto [number, steps] = tree.locate(step);
+    return {number == 0 ? Tree::none : tree.branchNumbered(number), steps};
 }
 
 std::uint64_t UndoFrontEnd::Branching::nextInTime(const Tree& tree, std::uint64_t step, bool below) noexcept
@@ -302,8 +299,14 @@ std::uint64_t UndoFrontEnd::Branching::nextInTime(const Tree& tree, std::uint64_
     const std::span<const std::uint64_t> inEffect = tree.live();
     among(inEffect.begin(), inEffect.end());
     among(tree.toRedo.rbegin(), tree.toRedo.rend());
-    for (const Branch& branch : tree.branches) {
-        among(branch.steps.rbegin(), branch.steps.rend());
+    // The branches' runs never hold `step`, which lies on the path.
+    if (below) {
+        if (auto run = tree.runs.lower_bound(step); run != tree.runs.begin()) {
+            --run;
+            consider(run->first + run->second.length - 1);
+        }
+    } else if (const auto run = tree.runs.upper_bound(step); run != tree.runs.end()) {
+        consider(run->first);
     }
     if (below && best == step && step != 0) {
         best = 0; // the root, below the lowest
@@ -322,6 +325,7 @@ void UndoFrontEnd::Branching::goToStep(UndoFrontEnd& history, std::uint64_t step
         goTo(history, along); // the listener hears what goTo tells
         return;
     }
+    tree.index();
     std::vector<std::pair<std::uint64_t, std::size_t>>& way = tree.way;
     way.clear();
     while (along == Tree::none) {
@@ -378,6 +382,7 @@ void UndoFrontEnd::Branching::goToStep(UndoFrontEnd& history, std::uint64_t step
 std::size_t UndoFrontEnd::Branching::remove(UndoFrontEnd& history, const Undo* undoer) noexcept
 {
     Tree& tree = *history.tree;
+    tree.clearIndex(); // the branches' numbers change
     const auto goes = [undoer](std::span<Undo* const> step) {
         return std::all_of(step.begin(), step.end(), [undoer](const Undo* entry) { return entry == undoer; });
     };
@@ -545,27 +550,26 @@ void UndoFrontEnd::chooseRedoBranch(std::size_t i)
         General::refuse(*this, i >= redoBranches(), "chooseRedoBranch beyond the current step's children") || !tree) {
         return;
     }
-    // The children by number: the path's, and the first step of each branch
-    // hanging here. The `i`th is the one with `i` smaller ones.
+    // The children by first step: the path's (branch 0), and each branch's
+    // hanging here; the `i`th of them in that order. O(branches).
     const std::uint64_t current = tree->current();
-    const std::uint64_t onPath = redoList.size() != 0 ? tree->toRedo.back() : 0;
-    const auto smaller = [&](std::uint64_t step) {
-        return std::accumulate(tree->branches.begin(),
-            tree->branches.end(),
-            onPath != 0 && onPath < step ? 1U : 0U,
-            [&](std::size_t below, const Tree::Branch& branch) {
-                return below + (branch.parent == current && branch.steps.back() < step ? 1U : 0U);
-            });
-    };
-    if (onPath != 0 && smaller(onPath) == i) {
-        return;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> children; // first step, branch
+    children.reserve(redoBranches());
+    if (redoList.size() != 0) {
+        children.emplace_back(tree->toRedo.back(), 0);
     }
-    std::size_t chosen = 0;
-    while (tree->branches[chosen].parent != current || smaller(tree->branches[chosen].steps.back()) != i) {
-        ++chosen;
+    for (const Tree::Branch& branch : tree->branches) {
+        if (branch.parent == current) {
+            children.emplace_back(branch.steps.back(), branch.number);
+        }
+    }
+    const auto chosen = children.begin() + static_cast<std::ptrdiff_t>(i);
+    std::nth_element(children.begin(), chosen, children.end());
+    const std::uint64_t number = chosen->second;
+    if (number == 0) {
+        return; // the path's already
     }
     const General::CleanState before = General::cleanState(*this);
-    const std::uint64_t number = tree->branches[chosen].number;
     if (redoList.size() != 0) {
         Branching::park(*this);
     }
@@ -592,6 +596,9 @@ void UndoFrontEnd::Branching::stepInTime(UndoFrontEnd& history, bool below, std:
     }
     // Off, the numbers are the line's places.
     const std::uint64_t current = history.currentStep();
+    if (history.tree) {
+        history.tree->index();
+    }
     const std::uint64_t next = history.tree ? nextInTime(*history.tree, current, below)
                                : below      ? (current != 0 ? current - 1 : 0)
                                             : (current < history.lastStep() ? current + 1 : current);

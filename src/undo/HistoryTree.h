@@ -10,6 +10,7 @@
 #include <deque>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <span>
 #include <utility>
 #include <vector>
@@ -50,10 +51,40 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
     bool inOrder = true;        // numbers rise along every chain: a split group breaks it
     bool looseEnds = false;     // a branch may hang from a chain's last step
     bool groupNumbered = false; // the open group took its number
+    // Where the branches' steps lie by number, for those set aside up to
+    // number `indexedTo`: each run of consecutive numbers along a branch,
+    // from its first number, with the steps to redo in the branch to reach
+    // that one. Runs never overlap, each step lying in one chain. Made when
+    // a step is looked for, not when a branch is set aside, which then costs
+    // no more; what changes a branch's numbers clears it.
+    struct Run {
+        std::uint64_t branch = 0;
+        std::size_t length = 0;
+        std::size_t depth = 0;
+    };
+    std::map<std::uint64_t, Run> runs;
+    std::uint64_t indexedTo = 0;
+    // The record of a run taken out, for the next run put in: moving between
+    // two branches then allocates nothing.
+    std::map<std::uint64_t, Run>::node_type spareRun;
     // goToStep's way into the branches, each by number and the steps to
     // redo in it: kept, so that a jump allocates only when it goes deeper.
     std::vector<std::pair<std::uint64_t, std::size_t>> way;
     // NOLINTEND(misc-non-private-member-variables-in-classes)
+
+    // Numbered from 1 again, as a new history, its storage kept: a new
+    // Tree would allocate (a deque does, empty). REQUIRES: no branches
+    void restart() noexcept
+    {
+        inEffect.clear();
+        dead = 0;
+        toRedo.clear();
+        lastStep = lastBranch = 0;
+        parkedSteps = 0;
+        markParked = groupNumbered = looseEnds = false;
+        inOrder = true;
+        clearIndex();
+    }
 
     [[nodiscard]] std::size_t effect() const noexcept { return inEffect.size() - dead; }
     [[nodiscard]] std::uint64_t current() const noexcept { return effect() == 0 ? 0 : inEffect.back(); }
@@ -105,13 +136,121 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
         }
     }
 
-    // The index of the branch numbered `number`.
+    // The index of the branch numbered `number`: the branches lie in the
+    // order they were set aside, which is their numbers'.
     // REQUIRES: it is there
     [[nodiscard]] std::size_t branchNumbered(std::uint64_t number) const noexcept
     {
-        const auto found = std::find_if(
-            branches.begin(), branches.end(), [number](const Branch& branch) { return branch.number == number; });
+        const auto found =
+            std::lower_bound(branches.begin(), branches.end(), number, [](const Branch& branch, std::uint64_t n) {
+                return branch.number < n;
+            });
         return static_cast<std::size_t>(found - branches.begin());
+    }
+
+    // Calls `each(first, length, depth)` for each run of consecutive numbers
+    // along `branch`, from the step nearest its parent out: its first number,
+    // how many, and the steps to redo in the branch to reach the first. With
+    // numbers rising along every chain, a run ends where a number rises by
+    // more than one, found by a doubling and then a binary search: a branch
+    // of one run is O(log steps), not O(steps).
+    template <typename Each>
+    void forEachRun(const Branch& branch, Each each) const
+    {
+        const std::vector<std::uint64_t>& steps = branch.steps; // the nearest last
+        const std::size_t count = steps.size();
+        // Whether the `k`th step out from depth `depth` still continues its run.
+        const auto continues = [&](std::size_t depth, std::size_t k) {
+            return steps[count - depth - k] - steps[count - depth] == k;
+        };
+        std::size_t depth = 1;
+        while (depth <= count) {
+            std::size_t length = 1; // continues(depth, length - 1) holds
+            if (!inOrder) {
+                while (depth + length <= count && steps[count - depth - length] == steps[count - depth] + length) {
+                    ++length;
+                }
+            } else {
+                std::size_t beyond = 1; // the first k known not to continue, or past the end
+                while (depth + beyond <= count && continues(depth, beyond)) {
+                    length = beyond + 1;
+                    beyond *= 2;
+                }
+                beyond = std::min(beyond, count - depth + 1);
+                while (beyond - length > 0) { // continues(depth, length - 1), not at beyond
+                    const std::size_t middle = length + (beyond - length) / 2;
+                    if (continues(depth, middle)) {
+                        length = middle + 1;
+                    } else {
+                        beyond = middle;
+                    }
+                }
+            }
+            each(steps[count - depth], length, depth);
+            depth += length;
+        }
+    }
+
+    // Brings `runs` up to date with every branch. Throws only `bad_alloc`,
+    // leaving it as it was for the branches it did not finish.
+    void index()
+    {
+        const auto unindexed =
+            std::upper_bound(branches.begin(), branches.end(), indexedTo, [](std::uint64_t n, const Branch& branch) {
+                return n < branch.number;
+            });
+        for (auto branch = unindexed; branch != branches.end(); ++branch) {
+            try {
+                forEachRun(*branch, [&](std::uint64_t first, std::size_t length, std::size_t depth) {
+                    if (spareRun.empty()) {
+                        runs.emplace(first, Run{branch->number, length, depth});
+                    } else {
+                        spareRun.key() = first;
+                        spareRun.mapped() = Run{branch->number, length, depth};
+                        runs.insert(std::move(spareRun));
+                    }
+                });
+            } catch (...) {
+                forEachRun(*branch, [&](std::uint64_t first, std::size_t, std::size_t) { runs.erase(first); });
+                throw;
+            }
+            indexedTo = branch->number;
+        }
+        indexedTo = lastBranch;
+    }
+
+    // Takes `branch`'s runs out of `runs`, before it leaves the branches.
+    void unindex(const Branch& branch) noexcept
+    {
+        if (branch.number <= indexedTo) {
+            forEachRun(branch, [&](std::uint64_t first, std::size_t, std::size_t) {
+                auto taken = runs.extract(first);
+                if (spareRun.empty()) {
+                    spareRun = std::move(taken);
+                }
+            });
+        }
+    }
+
+    // Forgets `runs`, when the branches' numbers change.
+    void clearIndex() noexcept
+    {
+        runs.clear();
+        indexedTo = 0;
+    }
+
+    // The branch holding `step`, by number, and the steps to redo in it to
+    // reach it; {0, 0} when no branch holds it. REQUIRES: index() made runs
+    [[nodiscard]] std::pair<std::uint64_t, std::size_t> locate(std::uint64_t step) const noexcept
+    {
+        auto run = runs.upper_bound(step);
+        if (run == runs.begin()) {
+            return {0, 0};
+        }
+        --run;
+        return step - run->first < run->second.length
+                   ? std::pair{run->second.branch, run->second.depth + (step - run->first)}
+                   : std::pair<std::uint64_t, std::size_t>{0, 0};
     }
 
     // The `count` numbers on top of `from` onto `to`, the top one first, in

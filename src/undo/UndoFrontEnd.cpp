@@ -277,7 +277,7 @@ void UndoFrontEnd::clear() noexcept
     cleanStep = 0;
     if (tree) {
         Branching::dropAll(*this);
-        *tree = Tree(); // numbered from 1 again, as a new history
+        tree->restart();
     }
     if (changed) {
         General::report(*this, {Change::cleared}, before);

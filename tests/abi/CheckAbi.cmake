@@ -58,7 +58,8 @@ endif()
 
 # What abidiff passes over: virtual functions that have no symbol (the pure
 # ones of `Undo`, whose slots every undoer fills) and the enumerators of the
-# interface's enums. Their declarations, one per line, compared as text.
+# interface's enums, not of the standard library's. Their declarations, one
+# per line, compared as text.
 function(unjudged_declarations dump out)
     file(STRINGS ${dump} lines)
     set(kept "")
@@ -73,7 +74,9 @@ function(unjudged_declarations dump out)
         elseif(line MATCHES "<enum-decl name='([^']*)'")
             set(enum ${CMAKE_MATCH_1})
         elseif(line MATCHES "<enumerator name='([^']*)' value='([^']*)'")
-            string(APPEND kept "${enum}::${CMAKE_MATCH_1} = ${CMAKE_MATCH_2}\n")
+            if(NOT enum MATCHES "^_") # not the standard library's, named as only it may be
+                string(APPEND kept "${enum}::${CMAKE_MATCH_1} = ${CMAKE_MATCH_2}\n")
+            endif()
         else()
             set(virtual OFF)
         endif()

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <new>
 #include <random>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "FailingAllocator.h"
 #include "undo/UndoFrontEnd.h"
 #include "undo/UndoGroup.h"
 #include "undo/UndoRecords.h"
@@ -135,15 +137,30 @@ public:
             case 'R':
                 history.redo();
                 break;
-            case 'G':
-                history.goToStep(std::stoull(rest));
+            case 'G': {
+                const std::uint64_t target = std::stoull(rest);
+                history.goToStep(target);
+                if (target == 0 || parentsBefore.contains(target)) {
+                    EXPECT_EQ(history.currentStep(), target) << word;
+                }
                 break;
+            }
             case '<':
-                history.earlier();
+            case '>': {
+                // The kept number next below or above, found here by itself.
+                std::uint64_t next = 0;
+                if (word[0] == '<') {
+                    const auto below = parentsBefore.lower_bound(currentBefore);
+                    next = below != parentsBefore.begin() ? std::prev(below)->first : 0;
+                    history.earlier();
+                } else {
+                    const auto above = parentsBefore.upper_bound(currentBefore);
+                    next = above != parentsBefore.end() ? above->first : currentBefore;
+                    history.later();
+                }
+                EXPECT_EQ(history.currentStep(), next) << word;
                 break;
-            case '>':
-                history.later();
-                break;
+            }
             case 'C':
                 history.chooseRedoBranch(std::stoul(rest));
                 break;
@@ -385,6 +402,23 @@ TEST_F(UndoTreeTest, AFailedParkChangesNothing)
     EXPECT_EQ(values(), (Values{1, "a"}));
 }
 
+// Clearing allocates nothing, with branches kept as without: it cannot fail.
+TEST_F(UndoTreeTest, ClearingNeedsNoMemory)
+{
+    history.setBranching(true);
+    run("a 1 U 2 U U 3");
+    numbers.log.reserve(numbers.log.size() + 100); // the models' own log of calls
+    text.log.reserve(text.log.size() + 100);
+    allowAllocations(0);
+    history.clear();
+    allowEveryAllocation();
+    EXPECT_EQ(drawn(), "");
+    made = {{0, values()}}; // a new history, clean, from the models as they are
+    marked = 0;
+    run("b");
+    EXPECT_EQ(drawn(), "1<0*");
+}
+
 // An undoer that throws stops a jump where the history is in step with the
 // models, on whichever branch it had reached.
 TEST_F(UndoTreeTest, AThrowingRedoStopsAJumpInStep)
@@ -406,14 +440,28 @@ TEST_F(UndoTreeTest, AThrowingRedoStopsAJumpInStep)
 TEST_F(UndoTreeTest, RemovingAnUndoerTakesItsStepsOutOfEveryBranch)
 {
     history.setBranching(true);
-    run("a 1 U 2 U U 3");
+    run("a 1 U 2 U U 3 G2 G3 G4"); // the jumps look the branches' steps up before the removal
     EXPECT_EQ(drawn(), "1<0 2<1 3<1 4<0*");
     history.removeUndoer(&text);
     EXPECT_EQ(drawn(), "2<0 3<0 4<0*");
-    for (const auto& [step, number] : {std::pair{2, 1}, {3, 2}, {4, 3}, {0, 0}}) {
+    for (const auto& [step, number] : {std::pair{2, 1}, {3, 2}, {4, 3}, {0, 0}, {3, 2}, {2, 1}}) {
         history.goToStep(static_cast<std::uint64_t>(step));
+        EXPECT_EQ(history.currentStep(), static_cast<std::uint64_t>(step));
         EXPECT_EQ(numbers.value, static_cast<std::uint32_t>(number)) << "at step " << step;
     }
+}
+
+// A branch whose first step goes with its undoer: its other step, looked up
+// before, is one step from the root now.
+TEST_F(UndoTreeTest, AStepLookedUpBeforeARemovalIsFoundWhereItIsNow)
+{
+    history.setBranching(true);
+    run("a 1 U U 2 >"); // later, at the highest step, looks the branches' steps up
+    EXPECT_EQ(drawn(), "1<0 2<1 3<0*");
+    history.removeUndoer(&text);
+    history.goToStep(2);
+    EXPECT_EQ(drawn(), "2<0* 3<0");
+    EXPECT_EQ(numbers.value, 1U);
 }
 
 // Off, the tree is the line, numbered along it from 1.
