@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -121,7 +122,7 @@ void jumpAmongBranches(benchmark::State& state)
         history.goTo(0);
         history.addUndo(&undoer);
     }
-    std::uint64_t leaves[2] = {};
+    std::array<std::uint64_t, 2> leaves{};
     for (std::uint64_t& leaf : leaves) {
         history.goTo(0);
         for (std::size_t i = 0; i < 10; ++i) {

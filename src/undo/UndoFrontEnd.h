@@ -425,18 +425,20 @@ public:
     // and the path goes on through it at once: the branch that was to be
     // redone is set aside (`parkRedo`) and the one chosen resumed
     // (`resumeRedo`). The listener hears `branched` if the path changed.
-    // Throws only what `parkRedo` throws, having changed nothing.
+    // O(branches). Throws `bad_alloc` and what `parkRedo` throws, having
+    // changed nothing.
     // REQUIRES: no group open, i < redoBranches(), not re-entered (else refused).
     [[nodiscard]] std::size_t redoBranches() const noexcept;
     void chooseRedoBranch(std::size_t i);
 
     // Goes to step `step` (0: the root): undoes to the step it shares with
     // the path, then redoes along the way to it, changing branch where the
-    // way does (the branch left is set aside, the one entered resumed). The
-    // listener hears once what moved. Exceptions as for `goTo`, except that
-    // a `bad_alloc` from `parkRedo` may also stop the move, the history in
-    // step where it got to. REQUIRES: no group open, `step` kept (0 or in
-    // stepTree()), not re-entered (else refused).
+    // way does (the branch left is set aside, the one entered resumed). A
+    // step off the path is found by a search, not a walk through every
+    // branch. The listener hears once what moved. Exceptions as for `goTo`,
+    // except that a `bad_alloc` from `parkRedo` may also stop the move, the
+    // history in step where it got to. REQUIRES: no group open, `step` kept
+    // (0 or in stepTree()), not re-entered (else refused).
     void goToStep(std::uint64_t step);
     // Goes to the kept step whose number is the next lower / higher than
     // currentStep() (the root below the lowest), as an editor's undo in time
