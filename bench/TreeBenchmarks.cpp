@@ -88,44 +88,23 @@ BENCHMARK(jumpAlongTheLine<true>)->Arg(10)->Arg(1'000);
 
 // Two branches of `range(0)` steps each from the root, walked from leaf to
 // leaf: down one to the root, a branch set aside and the other resumed, up
-// the other. Per step moved, against jumpAlongTheLine's goTo.
+// the other; `range(1)` branches of one step set aside before them, so that
+// finding a step among the branches shows whether it is a search or a walk
+// through them. Per step moved, against jumpAlongTheLine's goTo.
 void jumpBetweenBranches(benchmark::State& state)
 {
     Keeping undoer;
     UndoFrontEnd history;
     history.setBranching(true);
     const auto steps = static_cast<std::size_t>(state.range(0));
-    for (std::size_t i = 0; i < 2 * steps; ++i) {
-        if (i == steps) {
-            history.goTo(0);
-        }
-        history.addUndo(&undoer);
-    }
-    for (auto _ : state) {
-        history.goToStep(steps);
-        history.goToStep(2 * steps);
-    }
-    state.SetItemsProcessed(state.iterations() * 4 * state.range(0));
-}
-BENCHMARK(jumpBetweenBranches)->Arg(10)->Arg(1'000);
-
-// jumpBetweenBranches' two branches of 10 steps, with `range(0)` more
-// branches of one step set aside before them, each from the root: finding
-// a step among the branches is a search, not a walk through them.
-void jumpAmongBranches(benchmark::State& state)
-{
-    Keeping undoer;
-    UndoFrontEnd history;
-    history.setBranching(true);
-    const auto others = static_cast<std::size_t>(state.range(0));
-    for (std::size_t i = 0; i < others; ++i) {
+    for (std::int64_t i = 0; i < state.range(1); ++i) {
         history.goTo(0);
         history.addUndo(&undoer);
     }
     std::array<std::uint64_t, 2> leaves{};
     for (std::uint64_t& leaf : leaves) {
         history.goTo(0);
-        for (std::size_t i = 0; i < 10; ++i) {
+        for (std::size_t i = 0; i < steps; ++i) {
             history.addUndo(&undoer);
         }
         leaf = history.currentStep();
@@ -134,9 +113,9 @@ void jumpAmongBranches(benchmark::State& state)
         history.goToStep(leaves[0]);
         history.goToStep(leaves[1]);
     }
-    state.SetItemsProcessed(state.iterations() * 4 * 10);
+    state.SetItemsProcessed(state.iterations() * 4 * state.range(0));
 }
-BENCHMARK(jumpAmongBranches)->Arg(0)->Arg(100)->Arg(10'000);
+BENCHMARK(jumpBetweenBranches)->Args({10, 0})->Args({1'000, 0})->Args({10, 100})->Args({10, 10'000});
 
 // What `range(0)` steps hold, in bytes a step: a line with branching off
 // and on, and a tree of branches of `range(1)` steps each, every new branch

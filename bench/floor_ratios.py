@@ -95,17 +95,18 @@ def main():
 
     # Keeping every branch (TreeBenchmarks.cpp): on against off, per action or
     # step moved; goToStep between branches against goTo along a line.
-    times = timings("^(newActionAfterUndo|jumpAlongTheLine|jumpBetweenBranches|jumpAmongBranches)")
-    print(f"\n{'keeping every branch':34} {'size':>7} {'on ns':>9} {'off ns':>9} {'on/off':>7} {'minima':>7}")
+    times = timings("^(newActionAfterUndo|jumpAlongTheLine|jumpBetweenBranches)")
+    print(f"\n{'keeping every branch':34} {'size':>7} {'others':>7} {'on ns':>9} {'off ns':>9} {'on/off':>7}"
+          f" {'minima':>7}")
     for name, on in times.items():
-        if not re.search(r"<true>|jumpBetweenBranches|jumpAmongBranches", name):
+        if not re.search(r"<true>|jumpBetweenBranches", name):
             continue
-        size = re.search(r"/(\d+)$", name).group(1)
-        # Between or among branches of 10 (or `size`) steps, against goTo along a line of as many.
-        line = "10" if "Among" in name else size
-        off = times[name.replace("<true>", "<false>") if "<true>" in name else f"jumpAlongTheLine<false>/{line}"]
+        # jumpBetweenBranches/steps/other branches, against goTo along a line of as many steps.
+        size, others = re.search(r"/(\d+)(?:/(\d+))?$", name).groups()
+        off = times[name.replace("<true>", "<false>") if "<true>" in name else f"jumpAlongTheLine<false>/{size}"]
         benchmark = re.match(r"(\w+)", name).group(1)
-        print(f"{benchmark:34} {int(size):7} {on[0]:9.2f} {off[0]:9.2f} {on[0] / off[0]:7.3f} {on[1] / off[1]:7.3f}")
+        print(f"{benchmark:34} {int(size):7} {others or '':>7} {on[0]:9.2f} {off[0]:9.2f} {on[0] / off[0]:7.3f}"
+              f" {on[1] / off[1]:7.3f}")
     run = subprocess.run([os.path.join(args.build, "bench", "micro-benchmarks"),
                           "--benchmark_filter=^bytesPerStep", "--benchmark_format=json"],
                          check=True, capture_output=True, text=True)
