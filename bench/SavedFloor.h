@@ -214,8 +214,12 @@ private:
         const std::size_t registrations = in.count(1);
         registered.reserve(registrations);
         for (std::size_t r = 0; r < registrations; ++r) {
-            const std::uint64_t index = in.number();
-            if (index >= given.size() || given[index] == nullptr || isRegistered[index] != 0) {
+            const std::uint64_t number = in.number();
+            if (number >= given.size()) {
+                refuse(in.offset());
+            }
+            const auto index = static_cast<std::size_t>(number);
+            if (given[index] == nullptr || isRegistered[index] != 0) {
                 refuse(in.offset());
             }
             isRegistered[index] = 1;
@@ -242,10 +246,11 @@ private:
             } else {
                 index = in.number();
             }
-            if (index >= given.size() || isRegistered[index] == 0) {
+            const auto at = static_cast<std::size_t>(index); // used only below given.size()
+            if (index >= given.size() || isRegistered[at] == 0) {
                 refuse(in.offset());
             }
-            side.entries.push_back(given[index]);
+            side.entries.push_back(given[at]);
         }
         const std::size_t groups = in.count(3);
         side.groups.reserve(groups);

@@ -248,9 +248,10 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
             return {0, 0};
         }
         --run;
-        return step - run->first < run->second.length
-                   ? std::pair{run->second.branch, run->second.depth + (step - run->first)}
-                   : std::pair<std::uint64_t, std::size_t>{0, 0};
+        if (step - run->first >= run->second.length) {
+            return {0, 0};
+        }
+        return {run->second.branch, run->second.depth + static_cast<std::size_t>(step - run->first)};
     }
 
     // The `count` numbers on top of `from` onto `to`, the top one first, in

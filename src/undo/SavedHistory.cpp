@@ -551,7 +551,8 @@ private:
             branch.steps = readSteps(branch.side.steps(), loaded.lastStep);
             const std::size_t markAt = in.offset();
             const std::uint64_t mark = in.number();
-            if (mark > branch.side.size() || (mark != 0 && !branch.side.onBoundary(branch.side.end() - mark))) {
+            if (mark > branch.side.size() ||
+                (mark != 0 && !branch.side.onBoundary(branch.side.end() - static_cast<std::size_t>(mark)))) {
                 SavedReader({}, markAt).fail("a clean mark outside its branch's steps");
             }
             if (mark != 0 && (loaded.cleanPosition != std::numeric_limits<std::size_t>::max() || marked)) {
