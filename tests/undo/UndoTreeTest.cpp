@@ -464,6 +464,26 @@ TEST_F(UndoTreeTest, AStepLookedUpBeforeARemovalIsFoundWhereItIsNow)
     EXPECT_EQ(numbers.value, 1U);
 }
 
+// A branch left hanging from the end of a chain by a removal is the one redo
+// follows there, also once the tree was saved and loaded.
+TEST_F(UndoTreeTest, ABranchLeftAtAChainsEndIsRedoneThereAfterALoad)
+{
+    history.setBranching(true);
+    run("1 2 3 U a G0");
+    EXPECT_EQ(drawn(), "1<0 2<1 3<2 4<2");
+    history.removeUndoer(&text); // 4 goes: 3 hangs from the end of 1, 2
+    const std::array<Undo*, 2> undoers{&numbers, &text};
+    history.load(history.save(undoers), undoers);
+    EXPECT_EQ(drawn(), "1<0 2<1 3<2");
+    history.redo();
+    history.redo();
+    EXPECT_EQ(history.redoBranches(), 1U);
+    EXPECT_TRUE(history.canRedo());
+    history.redo();
+    EXPECT_EQ(history.currentStep(), 3U);
+    EXPECT_EQ(numbers.value, 6U);
+}
+
 // Off, the tree is the line, numbered along it from 1.
 TEST_F(UndoTreeTest, OffTheTreeIsTheLine)
 {
