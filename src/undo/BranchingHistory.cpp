@@ -232,6 +232,9 @@ template <UndoFrontEnd::General::Direction direction>
 void UndoFrontEnd::Branching::take(UndoFrontEnd& history, Side& from, Side& to)
 {
     Tree& tree = *history.tree;
+    if (!tree.endsChecked) {
+        tree.checkEnds();
+    }
     Tree::makeRoom(&to == &history.undoList ? tree.inEffect : tree.toRedo, 2); // one more if a group splits
     numbered(history, [&] { General::take<direction, true>(history, from, to); });
 }
@@ -239,6 +242,9 @@ void UndoFrontEnd::Branching::take(UndoFrontEnd& history, Side& from, Side& to)
 void UndoFrontEnd::Branching::goTo(UndoFrontEnd& history, std::size_t steps)
 {
     Tree& tree = *history.tree;
+    if (!tree.endsChecked) {
+        tree.checkEnds();
+    }
     const std::size_t current = history.undoList.steps();
     if (steps > current) {
         Tree::makeRoom(tree.inEffect, steps - current + 1);
@@ -440,7 +446,8 @@ std::size_t UndoFrontEnd::Branching::remove(UndoFrontEnd& history, const Undo* u
     for (const Branch& branch : tree.branches) {
         tree.parkedSteps += branch.steps.size();
     }
-    tree.looseEnds = true;
+    tree.looseEnds = true; // until the next move looks
+    tree.endsChecked = false;
     return removed;
 }
 

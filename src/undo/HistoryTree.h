@@ -50,6 +50,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
     bool markParked = false;    // the clean mark lies in a branch
     bool inOrder = true;        // numbers rise along every chain: a split group breaks it
     bool looseEnds = false;     // a branch may hang from a chain's last step
+    bool endsChecked = true;    // looseEnds says whether one does
     bool groupNumbered = false; // the open group took its number
     // Where the branches' steps lie by number, for those set aside up to
     // number `indexedTo`: each run of consecutive numbers along a branch,
@@ -82,7 +83,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
         lastStep = lastBranch = 0;
         parkedSteps = 0;
         markParked = groupNumbered = looseEnds = false;
-        inOrder = true;
+        inOrder = endsChecked = true;
         clearIndex();
     }
 
@@ -189,6 +190,25 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
             each(steps[count - depth], length, depth);
             depth += length;
         }
+    }
+
+    // Whether a branch hangs from a chain's last step, as a removed undoer's
+    // steps can leave one: looked for once, so that moves need not look
+    // through every branch whenever they reach a chain's end. Throws only
+    // `bad_alloc`, having changed nothing.
+    void checkEnds()
+    {
+        std::vector<std::uint64_t> ends;
+        ends.reserve(branches.size() + 1);
+        ends.push_back(toRedo.empty() ? current() : toRedo.front());
+        std::transform(branches.begin(), branches.end(), std::back_inserter(ends), [](const Branch& branch) {
+            return branch.steps.front(); // the farthest from its parent
+        });
+        std::sort(ends.begin(), ends.end());
+        looseEnds = std::any_of(branches.begin(), branches.end(), [&ends](const Branch& branch) {
+            return std::binary_search(ends.begin(), ends.end(), branch.parent);
+        });
+        endsChecked = true;
     }
 
     // Brings `runs` up to date with every branch. Throws only `bad_alloc`,

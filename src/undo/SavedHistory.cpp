@@ -648,20 +648,7 @@ void UndoFrontEnd::load(std::string_view saved, std::span<Undo* const> given, st
             made.markParked = made.markParked || from.mark != 0;
             made.inOrder = made.inOrder && std::is_sorted(from.steps.begin(), from.steps.end());
         }
-        // Whether a branch hangs from a chain's last step, as a removed
-        // undoer's steps can leave one: looked for once here, so that moves
-        // need not look at every branch whenever they reach a chain's end.
-        std::vector<std::uint64_t> ends;
-        ends.reserve(made.branches.size() + 1);
-        ends.push_back(made.toRedo.empty() ? made.current() : made.toRedo.front());
-        std::transform(
-            made.branches.begin(), made.branches.end(), std::back_inserter(ends), [](const Tree::Branch& branch) {
-                return branch.steps.front(); // the farthest from its parent
-            });
-        std::sort(ends.begin(), ends.end());
-        made.looseEnds = std::any_of(made.branches.begin(), made.branches.end(), [&ends](const Tree::Branch& branch) {
-            return std::binary_search(ends.begin(), ends.end(), branch.parent);
-        });
+        made.checkEnds();
     }
     // Nothing below throws.
     const General::CleanState before = General::cleanState(*this);

@@ -287,6 +287,8 @@ public:
         return out;
     }
 
+    void redoAtAChainsEndAfterARemoval(bool reloaded);
+
     // The models show the current step's values; the path the views show
     // leads from the root through it; every parent is kept.
     void expectConsistent(const std::string& after)
@@ -465,15 +467,17 @@ TEST_F(UndoTreeTest, AStepLookedUpBeforeARemovalIsFoundWhereItIsNow)
 }
 
 // A branch left hanging from the end of a chain by a removal is the one redo
-// follows there, also once the tree was saved and loaded.
-TEST_F(UndoTreeTest, ABranchLeftAtAChainsEndIsRedoneThereAfterALoad)
+// follows there, with the tree saved and loaded in between or not.
+void UndoTreeTest::redoAtAChainsEndAfterARemoval(bool reloaded)
 {
     history.setBranching(true);
     run("1 2 3 U a G0");
     EXPECT_EQ(drawn(), "1<0 2<1 3<2 4<2");
     history.removeUndoer(&text); // 4 goes: 3 hangs from the end of 1, 2
-    const std::array<Undo*, 2> undoers{&numbers, &text};
-    history.load(history.save(undoers), undoers);
+    if (reloaded) {
+        const std::array<Undo*, 2> undoers{&numbers, &text};
+        history.load(history.save(undoers), undoers);
+    }
     EXPECT_EQ(drawn(), "1<0 2<1 3<2");
     history.redo();
     history.redo();
@@ -482,6 +486,16 @@ TEST_F(UndoTreeTest, ABranchLeftAtAChainsEndIsRedoneThereAfterALoad)
     history.redo();
     EXPECT_EQ(history.currentStep(), 3U);
     EXPECT_EQ(numbers.value, 6U);
+}
+
+TEST_F(UndoTreeTest, ABranchLeftAtAChainsEndIsRedoneThere)
+{
+    redoAtAChainsEndAfterARemoval(false);
+}
+
+TEST_F(UndoTreeTest, ABranchLeftAtAChainsEndIsRedoneThereAfterALoad)
+{
+    redoAtAChainsEndAfterARemoval(true);
 }
 
 // Off, the tree is the line, numbered along it from 1.
