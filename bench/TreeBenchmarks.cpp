@@ -117,6 +117,32 @@ void jumpBetweenBranches(benchmark::State& state)
 }
 BENCHMARK(jumpBetweenBranches)->Args({10, 0})->Args({1'000, 0})->Args({10, 100})->Args({10, 10'000});
 
+// A line of 10 steps walked end to end and back, as jumpAlongTheLine, in a
+// tree saved and loaded with `range(0)` one-step branches off the root:
+// reaching the line's end looks at no branch.
+void jumpAlongTheLineAfterLoad(benchmark::State& state)
+{
+    Keeping undoer;
+    UndoFrontEnd history;
+    history.setBranching(true);
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        history.goTo(0);
+        history.addUndo(&undoer);
+    }
+    history.goTo(0);
+    for (int i = 0; i < 10; ++i) {
+        history.addUndo(&undoer);
+    }
+    const std::array<Undo*, 1> given{&undoer};
+    history.load(history.save(given), given);
+    for (auto _ : state) {
+        history.goTo(0);
+        history.goTo(10);
+    }
+    state.SetItemsProcessed(state.iterations() * 20);
+}
+BENCHMARK(jumpAlongTheLineAfterLoad)->Arg(0)->Arg(10'000);
+
 // What `range(0)` steps hold, in bytes a step: a line with branching off
 // and on, and a tree of branches of `range(1)` steps each, every new branch
 // made after undoing that many (an editor's user trying again). A step is
