@@ -421,6 +421,69 @@ TEST_F(UndoTreeTest, ClearingNeedsNoMemory)
     EXPECT_EQ(drawn(), "1<0*");
 }
 
+// A jump that runs out of memory, wherever it does (looking the branches'
+// steps up, setting a branch aside), leaves the history in step with the
+// models, and the next jump still finds every step.
+TEST_F(UndoTreeTest, AJumpOutOfMemoryStaysInStep)
+{
+    history.setBranching(true);
+    run("1 2 3 U U 4 5 G3 a b U U c G1 d G7"); // 2 3 8 set aside by d: a branch of two runs
+    EXPECT_EQ(drawn(), "1<0 2<1 3<2 4<1 5<4 6<3 7<6* 8<3 9<1");
+    const std::vector<UndoFrontEnd::StepNode> tree = history.stepTree();
+    for (long allowed = 0; allowed < 40; ++allowed) {
+        for (const UndoFrontEnd::StepNode& node : tree) {
+            numbers.log.reserve(numbers.log.size() + 1000); // the models' own log of calls
+            text.log.reserve(text.log.size() + 1000);
+            allowAllocations(allowed);
+            try {
+                history.goToStep(node.step);
+            } catch (const std::bad_alloc&) {
+            }
+            allowEveryAllocation();
+            expectConsistent(
+                "a jump to " + std::to_string(node.step) + " with " + std::to_string(allowed) + " allocations");
+            run("G" + std::to_string(node.step));
+        }
+    }
+}
+
+// A look-up of the branches' steps that runs out of memory halfway through a
+// branch keeps nothing of it: that branch can then be resumed and set aside
+// again under another number, and its steps are still found where they are.
+TEST(UndoTreeLookUpTest, ALookUpOutOfMemoryLeavesNothingBehind)
+{
+    for (long allowed = 0; allowed < 8; ++allowed) {
+        SCOPED_TRACE(std::to_string(allowed) + " allocations allowed");
+        UndoFrontEnd history;
+        history.setBranching(true);
+        Model<std::uint32_t, std::uint32_t> numbers{history, addTo};
+        numbers.log.reserve(1000); // its log of calls allocates nothing below
+        for (const std::uint32_t delta : {1U, 2U, 3U}) {
+            numbers.change(delta); // steps 1, 2, 3
+        }
+        history.undo();
+        numbers.change(4);   // 4 after 2; 3 set aside
+        history.goToStep(1); // 2 and 4 to redo: two runs of numbers
+        numbers.change(5);   // 5 after 1; 2 and 4 set aside
+        history.undo();      // at 1: 5 to redo, 2 4 beside it
+        allowAllocations(allowed);
+        try {
+            history.goToStep(4);
+        } catch (const std::bad_alloc&) {
+        }
+        allowEveryAllocation();
+        history.goToStep(1);
+        history.chooseRedoBranch(0); // 2 4 to redo; 5 set aside
+        numbers.change(6);           // 2 4 set aside again, as a newer branch
+        history.goToStep(2);
+        EXPECT_EQ(history.currentStep(), 2U);
+        EXPECT_EQ(numbers.value, 3U);
+        history.goToStep(4);
+        EXPECT_EQ(history.currentStep(), 4U);
+        EXPECT_EQ(numbers.value, 7U);
+    }
+}
+
 // An undoer that throws stops a jump where the history is in step with the
 // models, on whichever branch it had reached.
 TEST_F(UndoTreeTest, AThrowingRedoStopsAJumpInStep)
