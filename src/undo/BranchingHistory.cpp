@@ -216,6 +216,9 @@ template <typename Move>
 void UndoFrontEnd::Branching::numbered(UndoFrontEnd& history, Move move)
 {
     Tree& tree = *history.tree;
+    if (!tree.endsChecked) {
+        tree.checkEnds(); // may throw, before anything moved
+    }
     try {
         move();
     } catch (...) {
@@ -232,9 +235,6 @@ template <UndoFrontEnd::General::Direction direction>
 void UndoFrontEnd::Branching::take(UndoFrontEnd& history, Side& from, Side& to)
 {
     Tree& tree = *history.tree;
-    if (!tree.endsChecked) {
-        tree.checkEnds();
-    }
     Tree::makeRoom(&to == &history.undoList ? tree.inEffect : tree.toRedo, 2); // one more if a group splits
     numbered(history, [&] { General::take<direction, true>(history, from, to); });
 }
@@ -242,9 +242,6 @@ void UndoFrontEnd::Branching::take(UndoFrontEnd& history, Side& from, Side& to)
 void UndoFrontEnd::Branching::goTo(UndoFrontEnd& history, std::size_t steps)
 {
     Tree& tree = *history.tree;
-    if (!tree.endsChecked) {
-        tree.checkEnds();
-    }
     const std::size_t current = history.undoList.steps();
     if (steps > current) {
         Tree::makeRoom(tree.inEffect, steps - current + 1);
@@ -273,12 +270,6 @@ std::size_t UndoFrontEnd::Branching::find(Iterator from, Iterator to, std::uint6
 {
     const Iterator found = inOrder ? std::lower_bound(from, to, step) : std::find(from, to, step);
     return found != to && *found == step ? static_cast<std::size_t>(found - from) : static_cast<std::size_t>(to - from);
-}
-
-std::pair<std::size_t, std::size_t> UndoFrontEnd::Branching::inBranch(const Tree& tree, std::uint64_t step) noexcept
-{
-    const auto [number, steps] = tree.locate(step);
-    return {number == 0 ? Tree::none : tree.branchNumbered(number), steps};
 }
 
 std::uint64_t UndoFrontEnd::Branching::nextInTime(const Tree& tree, std::uint64_t step, bool below) noexcept
@@ -335,12 +326,12 @@ void UndoFrontEnd::Branching::goToStep(UndoFrontEnd& history, std::uint64_t step
     std::vector<std::pair<std::uint64_t, std::size_t>>& way = tree.way;
     way.clear();
     while (along == Tree::none) {
-        const auto [branch, steps] = inBranch(tree, at);
-        if (General::refuse(history, branch == Tree::none, "goToStep to a step that is not kept")) {
+        const auto [branch, steps] = tree.locate(at);
+        if (General::refuse(history, branch == 0, "goToStep to a step that is not kept")) {
             return;
         }
-        way.emplace_back(tree.branches[branch].number, steps);
-        at = tree.branches[branch].parent;
+        way.emplace_back(branch, steps);
+        at = tree.branches[tree.branchNumbered(branch)].parent;
         along = onPath(history, at);
     }
     // The listener hears once, at the end, what the whole way did.

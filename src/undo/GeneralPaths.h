@@ -448,7 +448,8 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Branching {
     UNDO_APART static void closeEmptyGroup(UndoFrontEnd& history) noexcept;
 
     // Runs `move`, an undo, a redo or a goTo, and moves the numbers as it
-    // moved the steps, also when an undoer's exception leaves it. Room was made.
+    // moved the steps, also when an undoer's exception leaves it; first
+    // looks for loose ends if a removal may have left some. Room was made.
     template <typename Move>
     static void numbered(UndoFrontEnd& history, Move move);
 
@@ -465,10 +466,6 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Branching {
     // count when it is not there.
     template <typename Iterator>
     static std::size_t find(Iterator from, Iterator to, std::uint64_t step, bool inOrder) noexcept;
-
-    // The branch holding `step` and the steps to redo in it to reach it, or
-    // `none`.
-    static std::pair<std::size_t, std::size_t> inBranch(const Tree& tree, std::uint64_t step) noexcept;
 
     // The kept step next below or above `step` in number, or `step` itself.
     static std::uint64_t nextInTime(const Tree& tree, std::uint64_t step, bool below) noexcept;
