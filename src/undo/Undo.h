@@ -20,12 +20,12 @@
 //   undoer may fold the change into its most recent undo record instead and
 //   call `amendLast(this)` in place of `addUndo`.
 // - No re-entry. `undo`, `redo`, `clearRedo`, `forgetOldest` and the branch
-//   operations never call an
-//   operation that changes their history (`addUndo`, `undo`, `redo`,
-//   `amendLast`, `clear`, groups, the clean mark, the limit, `goTo`,
-//   `removeUndoer`): the history does not change while one of them runs. The
-//   history reports such a call as misuse and refuses it, or ends the program
-//   where it cannot (see UndoFrontEnd.h).
+//   operations never call an operation that changes their history
+//   (`addUndo`, `undo`, `redo`, `amendLast`, `clear`, groups, the clean
+//   mark, the limit, `goTo`, `removeUndoer`, the tree's moves): the history
+//   does not change while one of them runs. The history reports such a
+//   call as misuse and refuses it, or ends the program where it cannot (see
+//   UndoFrontEnd.h).
 // - No throwing where nothing can be undone. `clearRedo` and `forgetOldest`
 //   must not throw; `undo` and `redo` may, and the history then stays in step
 //   (see UndoFrontEnd.h).
