@@ -114,6 +114,23 @@ void UndoFrontEnd::Branching::dropAll(UndoFrontEnd& history) noexcept
     }
 }
 
+// Out of line: inlined into load, it made save, in the same file, 40 per
+// cent slower.
+void UndoFrontEnd::Tree::checkEnds()
+{
+    std::vector<std::uint64_t> ends;
+    ends.reserve(branches.size() + 1);
+    ends.push_back(toRedo.empty() ? current() : toRedo.front());
+    std::transform(branches.begin(), branches.end(), std::back_inserter(ends), [](const Branch& branch) {
+        return branch.steps.front(); // the farthest from its parent
+    });
+    std::sort(ends.begin(), ends.end());
+    looseEnds = std::any_of(branches.begin(), branches.end(), [&ends](const Branch& branch) {
+        return std::binary_search(ends.begin(), ends.end(), branch.parent);
+    });
+    endsChecked = true;
+}
+
 void UndoFrontEnd::Branching::settle(UndoFrontEnd& history) noexcept
 {
     const Tree& tree = *history.tree;

@@ -196,20 +196,7 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
     // steps can leave one: looked for once, so that moves need not look
     // through every branch whenever they reach a chain's end. Throws only
     // `bad_alloc`, having changed nothing.
-    void checkEnds()
-    {
-        std::vector<std::uint64_t> ends;
-        ends.reserve(branches.size() + 1);
-        ends.push_back(toRedo.empty() ? current() : toRedo.front());
-        std::transform(branches.begin(), branches.end(), std::back_inserter(ends), [](const Branch& branch) {
-            return branch.steps.front(); // the farthest from its parent
-        });
-        std::sort(ends.begin(), ends.end());
-        looseEnds = std::any_of(branches.begin(), branches.end(), [&ends](const Branch& branch) {
-            return std::binary_search(ends.begin(), ends.end(), branch.parent);
-        });
-        endsChecked = true;
-    }
+    void checkEnds();
 
     // Brings `runs` up to date with every branch. Throws only `bad_alloc`,
     // leaving it as it was for the branches it did not finish.
