@@ -16,6 +16,7 @@
 #endif
 
 #include "undo/UndoFrontEnd.h"
+#include "undo/UndoRecords.h"
 
 namespace {
 
@@ -59,6 +60,55 @@ void newActionAfterUndo(benchmark::State& state)
 }
 BENCHMARK(newActionAfterUndo<false>)->Arg(1)->Arg(4)->Arg(16);
 BENCHMARK(newActionAfterUndo<true>)->Arg(1)->Arg(4)->Arg(16);
+
+// An undoer whose records are UndoRecords', branches included.
+class Recording final : public Undo {
+public:
+    void add(UndoFrontEnd& history) { records.add(1, history, *this); }
+    void undo() override
+    {
+        records.undo([](int&) {});
+    }
+    void redo() override
+    {
+        records.redo([](int&) {});
+    }
+    void clearRedo() override { records.clearRedo(); }
+    void forgetOldest() override { records.forgetOldest(); }
+    [[nodiscard]] bool keepsBranches() const noexcept override { return true; }
+    void parkRedo(std::uint64_t branch) override { records.parkRedo(branch); }
+    void resumeRedo(std::uint64_t branch) noexcept override { records.resumeRedo(branch); }
+    void dropBranch(std::uint64_t branch) noexcept override { records.dropBranch(branch); }
+
+private:
+    UndoRecords<int> records;
+};
+
+// newActionAfterUndo with an undoer that keeps records, at a full limit of
+// `range(0)` + 1 steps: with branching on, `range(0)` one-step branches, the
+// earliest of which each new action forgets (in the history and in the
+// records), so that the records' branch operations show whether they walk
+// every branch.
+template <bool branching>
+void newRecordAtFullLimit(benchmark::State& state)
+{
+    Recording undoer;
+    UndoFrontEnd history;
+    history.setBranching(branching);
+    history.setUndoLimit(static_cast<std::size_t>(state.range(0)) + 1);
+    undoer.add(history);
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        history.undo();
+        undoer.add(history);
+    }
+    for (auto _ : state) {
+        history.undo();
+        undoer.add(history);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(newRecordAtFullLimit<false>)->Arg(10)->Arg(1'000)->Arg(10'000);
+BENCHMARK(newRecordAtFullLimit<true>)->Arg(10)->Arg(1'000)->Arg(10'000);
 
 // A line of `range(0)` steps, walked from end to end and back: goTo, or
 // goToStep by number with branching on. Per step moved.

@@ -95,7 +95,7 @@ def main():
 
     # Keeping every branch (TreeBenchmarks.cpp): on against off, per action or
     # step moved; goToStep between branches against goTo along a line.
-    times = timings("^(newActionAfterUndo|jumpAlongTheLine|jumpBetweenBranches)")
+    times = timings("^(newActionAfterUndo|newRecordAtFullLimit|jumpAlongTheLine|jumpBetweenBranches)")
     print(f"\n{'keeping every branch':34} {'size':>7} {'others':>7} {'on ns':>9} {'off ns':>9} {'on/off':>7}"
           f" {'minima':>7}")
     for name, on in times.items():

@@ -73,26 +73,42 @@ public:
     // For `Undo`'s branch operations: the records to redo set aside as a
     // branch, made the ones to redo again, forgotten. Setting none aside
     // keeps nothing; each of the others does nothing for a branch it lacks.
-    // parkRedo throws only `bad_alloc`, having changed nothing.
+    // The branches lie in number order, which is the order a history sets
+    // them aside in: a branch is found by a binary search, and the earliest
+    // one, which a history's limit forgets first, goes in O(1) amortised,
+    // so that no operation walks every branch. parkRedo throws only
+    // `bad_alloc`, having changed nothing.
     [[nodiscard]] static constexpr bool keepsBranches() noexcept { return true; }
     void parkRedo(std::uint64_t branch)
     {
-        if (!redoStack.empty()) {
-            parked.emplace_back().number = branch;
-            parked.back().records.swap(redoStack);
+        if (redoStack.empty()) {
+            return;
+        }
+        if (parked.size() == parked.capacity()) {
+            makeRoom();
+        }
+        parked.emplace_back().number = branch; // within the room: moves no branch
+        parked.back().records.swap(redoStack);
+        // A number below an earlier one, which a history never gives, moves
+        // down to its place.
+        for (std::size_t at = parked.size() - 1; at > 0 && parked[at - 1].number > branch; --at) {
+            std::swap(parked[at - 1].number, parked[at].number);
+            parked[at - 1].records.swap(parked[at].records);
         }
     }
     void resumeRedo(std::uint64_t branch) noexcept
     {
-        if (const auto found = findBranch(branch); found != parked.end()) {
+        if (Branch* found = findBranch(branch); found != nullptr) {
             redoStack.swap(found->records);
-            parked.erase(found);
+            found->records.clear(); // none were left to redo
+            dropTrailing();
         }
     }
     void dropBranch(std::uint64_t branch) noexcept
     {
-        if (const auto found = findBranch(branch); found != parked.end()) {
-            parked.erase(found);
+        if (Branch* found = findBranch(branch); found != nullptr) {
+            found->records.clear();
+            dropTrailing();
         }
     }
 
@@ -128,11 +144,13 @@ public:
         };
         writeStack(undoStack);
         writeStack(redoStack);
-        if (!parked.empty()) {
-            bodyOut.number(parked.size());
+        if (const std::size_t kept = keptBranches(); kept != 0) {
+            bodyOut.number(kept);
             for (const Branch& branch : parked) {
-                bodyOut.number(branch.number);
-                writeStack(branch.records);
+                if (!branch.records.empty()) {
+                    bodyOut.number(branch.number);
+                    writeStack(branch.records);
+                }
             }
         }
         const std::size_t start = out.target().size();
@@ -200,21 +218,90 @@ private:
         from.pop_back();
     }
 
+    // A branch whose records are gone, resumed or dropped, keeps its place
+    // with no records until the branches are next compacted; every branch
+    // kept has some. Not copyable, so that growing `parked` never copies
+    // records: it moves them, by makeRoom.
     struct Branch {
+        Branch() = default;
+        // NOLINTNEXTLINE(performance-noexcept-move-constructor): moving a deque may allocate (libstdc++'s)
+        Branch(Branch&&) = default;
+        Branch& operator=(Branch&&) noexcept = default;
+        Branch(const Branch&) = delete;
+        Branch& operator=(const Branch&) = delete;
+        ~Branch() = default;
+
+        // NOLINTBEGIN(misc-non-private-member-variables-in-classes): plain data of UndoRecords
         std::uint64_t number = 0;
         std::deque<Record> records;
+        // NOLINTEND(misc-non-private-member-variables-in-classes)
     };
 
-    [[nodiscard]] auto findBranch(std::uint64_t branch) noexcept
+    // The branch kept under `branch`, or null. O(log branches): the
+    // numbers rise along `parked`.
+    [[nodiscard]] Branch* findBranch(std::uint64_t branch) noexcept
     {
-        return std::find_if(parked.begin(), parked.end(), [branch](const Branch& one) { return one.number == branch; });
+        auto found = std::lower_bound(
+            parked.begin(), parked.end(), branch, [](const Branch& one, std::uint64_t n) { return one.number < n; });
+        while (found != parked.end() && found->number == branch && found->records.empty()) {
+            ++found; // gone, under a number given again
+        }
+        return found != parked.end() && found->number == branch ? &*found : nullptr;
+    }
+
+    [[nodiscard]] std::size_t keptBranches() const noexcept
+    {
+        return static_cast<std::size_t>(
+            std::count_if(parked.begin(), parked.end(), [](const Branch& one) { return !one.records.empty(); }));
+    }
+
+    // Branches gone at the end leave at once; the others when `parked` is
+    // full, in makeRoom.
+    void dropTrailing() noexcept
+    {
+        while (!parked.empty() && parked.back().records.empty()) {
+            parked.pop_back();
+        }
+    }
+
+    // Room for one more branch in `parked`: the gone ones compacted away in
+    // place when they are at least half, else the kept ones moved to twice
+    // the room. A move of the records' deque may allocate (libstdc++'s does),
+    // so each is moved by a swap into a new one, and swapped back if one of
+    // those fails. Throws only `bad_alloc`, having changed nothing.
+    void makeRoom()
+    {
+        const std::size_t kept = keptBranches();
+        if (2 * kept <= parked.size() && kept < parked.size()) {
+            std::erase_if(parked, [](const Branch& one) { return one.records.empty(); });
+            return;
+        }
+        std::vector<Branch> grown;
+        grown.reserve(std::max<std::size_t>(2 * kept, 4));
+        try {
+            for (Branch& branch : parked) {
+                if (!branch.records.empty()) {
+                    grown.emplace_back().number = branch.number;
+                    grown.back().records.swap(branch.records);
+                }
+            }
+        } catch (...) {
+            std::size_t back = 0;
+            for (Branch& branch : parked) {
+                if (branch.records.empty() && back < grown.size() && grown[back].number == branch.number) {
+                    branch.records.swap(grown[back++].records);
+                }
+            }
+            throw;
+        }
+        parked.swap(grown);
     }
 
     // Both stacks and, `withBranches`, the branches, all or nothing. In the
     // records' own string, branches, when there are any, follow the two
-    // stacks as a count, then each branch's number and records; there are
-    // none when nothing follows, so that each set of records has one
-    // encoding and a count of 0 is refused.
+    // stacks as a count, then each branch's number, rising, and records;
+    // there are none when nothing follows, so that each set of records has
+    // one encoding and a count of 0 is refused.
     template <typename Read>
     void loadStacks(SavedReader& in, Read& read, bool withBranches)
     {
@@ -230,7 +317,11 @@ private:
             parkedLoaded.reserve(count);
             for (std::size_t k = 0; k < count; ++k) {
                 const std::size_t numberAt = in.offset();
-                parkedLoaded.emplace_back().number = in.number();
+                const std::uint64_t number = in.number();
+                if (k != 0 && number <= parkedLoaded.back().number) {
+                    SavedReader({}, numberAt).fail("branches out of the order they were set aside");
+                }
+                parkedLoaded.emplace_back().number = number;
                 std::deque<Record> records = loadStack(in, read);
                 if (records.empty()) {
                     SavedReader({}, numberAt).fail("a branch with no records");

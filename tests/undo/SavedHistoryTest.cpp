@@ -681,6 +681,8 @@ TEST(SavedRecordsTest, BranchesFollowTheStacksOnlyWhenThereAreAny)
     EXPECT_EQ(loaded.redoRecords(), std::deque<std::string>{"x"});
     EXPECT_EQ(message(std::string_view("\x00\x00\x00", 3)), "a count of no branches at byte 4");
     EXPECT_EQ(message(std::string_view("\x00\x00\x01\x07\x00", 5)), "a branch with no records at byte 5");
+    EXPECT_EQ(message(std::string_view("\x00\x00\x02\x07\x01\x02\x01x\x07\x01\x02\x01y", 13)),
+        "branches out of the order they were set aside at byte 10");
     // Saved, a branch set aside comes back.
     loaded.parkRedo(9);
     std::string saved;
