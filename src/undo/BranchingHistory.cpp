@@ -27,11 +27,8 @@ void UndoFrontEnd::Branching::everyUndoer(UndoFrontEnd& history, Each each) noex
     history.mode = calm;
 }
 
-void UndoFrontEnd::Branching::park(UndoFrontEnd& history)
+void UndoFrontEnd::Branching::askToPark(UndoFrontEnd& history, std::uint64_t number)
 {
-    Tree& tree = *history.tree;
-    tree.branches.emplace_back();
-    const std::uint64_t number = tree.lastBranch + 1;
     const unsigned calm = history.mode;
     history.mode = calm | busy;
     std::size_t asked = 0;
@@ -44,10 +41,42 @@ void UndoFrontEnd::Branching::park(UndoFrontEnd& history)
             history.undoers[--asked]->resumeRedo(number);
         }
         history.mode = calm;
-        tree.branches.pop_back();
         throw;
     }
     history.mode = calm;
+}
+
+std::size_t UndoFrontEnd::Branching::takeMarkToRedo(UndoFrontEnd& history) noexcept
+{
+    if (history.cleanPosition == unreachable || history.cleanPosition <= history.undoList.end()) {
+        return Tree::none;
+    }
+    const std::size_t mark = history.cleanPosition - history.undoList.end();
+    history.loseMark();
+    history.tree->markParked = true;
+    return mark;
+}
+
+void UndoFrontEnd::Branching::putMarkToRedo(UndoFrontEnd& history, std::size_t mark) noexcept
+{
+    if (mark != Tree::none) {
+        history.cleanPosition = history.undoList.end() + mark;
+        history.cleanStep = history.stepsAtMark();
+        history.tree->markParked = false;
+    }
+}
+
+void UndoFrontEnd::Branching::park(UndoFrontEnd& history)
+{
+    Tree& tree = *history.tree;
+    tree.branches.emplace_back();
+    const std::uint64_t number = tree.lastBranch + 1;
+    try {
+        askToPark(history, number);
+    } catch (...) {
+        tree.branches.pop_back();
+        throw;
+    }
     tree.lastBranch = number;
     Branch& branch = tree.branches.back();
     branch.number = number;
@@ -55,11 +84,7 @@ void UndoFrontEnd::Branching::park(UndoFrontEnd& history)
     std::swap(branch.side, history.redoList);
     branch.steps.swap(tree.toRedo);
     tree.parkedSteps += branch.steps.size();
-    if (history.cleanPosition != unreachable && history.cleanPosition > history.undoList.end()) {
-        branch.mark = history.cleanPosition - history.undoList.end();
-        history.loseMark();
-        tree.markParked = true;
-    }
+    branch.mark = takeMarkToRedo(history);
 }
 
 void UndoFrontEnd::Branching::resume(UndoFrontEnd& history, std::size_t at) noexcept
@@ -71,13 +96,38 @@ void UndoFrontEnd::Branching::resume(UndoFrontEnd& history, std::size_t at) noex
     std::swap(history.redoList, branch.side);
     tree.toRedo.swap(branch.steps);
     tree.parkedSteps -= tree.toRedo.size();
-    if (branch.mark != Tree::none) {
-        history.cleanPosition = history.undoList.end() + branch.mark;
-        history.cleanStep = history.stepsAtMark();
-        tree.markParked = false;
-    }
+    putMarkToRedo(history, branch.mark);
     tree.branches.erase(tree.branches.begin() + static_cast<std::ptrdiff_t>(at));
     everyUndoer(history, [number](Undo& undoer) { undoer.resumeRedo(number); });
+}
+
+void UndoFrontEnd::Branching::switchTo(UndoFrontEnd& history, std::size_t at)
+{
+    Tree& tree = *history.tree;
+    if (history.redoList.size() == 0) {
+        resume(history, at);
+        return;
+    }
+    if (at + 1 != tree.branches.size()) {
+        park(history);
+        resume(history, at);
+        return;
+    }
+    const std::uint64_t number = tree.lastBranch + 1;
+    askToPark(history, number);
+    tree.lastBranch = number;
+    Branch& branch = tree.branches[at];
+    const std::uint64_t resumed = branch.number;
+    tree.unindex(branch);
+    const std::size_t parkedMark = takeMarkToRedo(history);
+    std::swap(history.redoList, branch.side);
+    tree.toRedo.swap(branch.steps);
+    tree.parkedSteps = tree.parkedSteps + branch.steps.size() - tree.toRedo.size();
+    putMarkToRedo(history, branch.mark);
+    branch.mark = parkedMark;
+    branch.number = number;
+    branch.parent = tree.current();
+    everyUndoer(history, [resumed](Undo& undoer) { undoer.resumeRedo(resumed); });
 }
 
 void UndoFrontEnd::Branching::drop(UndoFrontEnd& history, std::size_t at) noexcept
@@ -379,10 +429,7 @@ void UndoFrontEnd::Branching::goToStep(UndoFrontEnd& history, std::uint64_t step
     try {
         move(along);
         for (std::size_t k = way.size(); k > 0; --k) {
-            if (history.redoList.size() != 0) {
-                park(history);
-            }
-            resume(history, tree.branchNumbered(way[k - 1].first));
+            switchTo(history, tree.branchNumbered(way[k - 1].first));
             changes.add(Change::branched);
             move(history.undoList.steps() + way[k - 1].second);
         }
@@ -585,10 +632,7 @@ void UndoFrontEnd::chooseRedoBranch(std::size_t i)
         return; // the path's already
     }
     const General::CleanState before = General::cleanState(*this);
-    if (redoList.size() != 0) {
-        Branching::park(*this);
-    }
-    Branching::resume(*this, tree->branchNumbered(number));
+    Branching::switchTo(*this, tree->branchNumbered(number));
     General::report(*this, {Change::branched}, before);
 }
 

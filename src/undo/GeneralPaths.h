@@ -418,10 +418,25 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Branching {
     // already asked resume it: nothing changed.
     // REQUIRES: steps to redo
     static void park(UndoFrontEnd& history);
+    // park's part with the undoers: `parkRedo(number)` on each, undone if
+    // one throws.
+    static void askToPark(UndoFrontEnd& history, std::uint64_t number);
+    // The clean mark, when it lies among the steps to redo, as the entries
+    // from their top down to it, taken from the path: none otherwise.
+    static std::size_t takeMarkToRedo(UndoFrontEnd& history) noexcept;
+    // The mark `mark` of a branch made the steps to redo, put on the path.
+    static void putMarkToRedo(UndoFrontEnd& history, std::size_t mark) noexcept;
 
     // Makes branch `at` the steps to redo, `resumeRedo` on every registered
     // undoer. REQUIRES: none to redo, and it hangs from the current step
     static void resume(UndoFrontEnd& history, std::size_t at) noexcept;
+
+    // Makes branch `at` the steps to redo, setting those there are aside
+    // first (park, then resume). The branch set aside last changes places
+    // with them, which adds no branch and takes none out. Throws only what
+    // park throws, having changed nothing.
+    // REQUIRES: branch `at` hangs from the current step
+    static void switchTo(UndoFrontEnd& history, std::size_t at);
 
     // Forgets branch `at`, `dropBranch` on every registered undoer.
     static void drop(UndoFrontEnd& history, std::size_t at) noexcept;
