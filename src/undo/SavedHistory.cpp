@@ -646,7 +646,9 @@ void UndoFrontEnd::load(std::string_view saved, std::span<Undo* const> given, st
             to.mark = from.mark == 0 ? Tree::none : from.mark;
             made.parkedSteps += to.steps.size();
             made.markParked = made.markParked || from.mark != 0;
-            made.inOrder = made.inOrder && std::is_sorted(from.steps.begin(), from.steps.end());
+            // Rising along the chain from its parent, as the path rises from the root.
+            made.inOrder = made.inOrder && from.parent < from.steps.front() &&
+                           std::is_sorted(from.steps.begin(), from.steps.end());
         }
         made.checkEnds();
     }

@@ -45,6 +45,9 @@ public:
 
     void undo() override
     {
+        if (std::exchange(failUndo, false)) {
+            throw std::runtime_error("undo failed");
+        }
         records.undo([this](Delta& delta) { value = apply(value, delta, false); });
     }
     void redo() override
@@ -82,6 +85,7 @@ public:
     UndoRecords<Delta> records;
     std::string log;
     bool failPark = false;
+    bool failUndo = false;
     bool failRedo = false;
 };
 
@@ -119,7 +123,10 @@ public:
     // Runs a script: "5" adds 5 to the number, "x" appends a letter, "(ab)"
     // a group of those inside, "U" "R" undo and redo, "G3" goToStep(3),
     // "<" ">" earlier and later, "C1" chooseRedoBranch(1), "L4"
-    // setUndoLimit(4), "M" markClean, "B0" setBranching(false).
+    // setUndoLimit(4), "M" markClean, "B0" setBranching(false), "!U1" an
+    // undo (or "!R" a redo) that the number model (0) or the text model (1)
+    // throws from, splitting a group it stops inside; "(ab+3)" a group of
+    // a letter change then a number change.
     void run(const std::string& script)
     {
         std::istringstream words(script);
@@ -183,6 +190,17 @@ public:
             case 'S':
                 saveAndLoad();
                 break;
+            case '!': {
+                auto& fails = rest[1] == '0' ? (rest[0] == 'U' ? numbers.failUndo : numbers.failRedo)
+                                             : (rest[0] == 'U' ? text.failUndo : text.failRedo);
+                fails = true;
+                try {
+                    rest[0] == 'U' ? history.undo() : history.redo();
+                } catch (const std::runtime_error&) {
+                }
+                fails = false; // when it was not called
+                break;
+            }
             case '(': {
                 const UndoGroup group(history, "group");
                 act(word.substr(1, word.size() - 2));
@@ -264,7 +282,18 @@ public:
         return bytes;
     }
 
+    // Letters appended ("ab"), a number added ("3"), or both in turn ("ab+3").
     void act(const std::string& changes)
+    {
+        if (const auto plus = changes.find('+'); plus != std::string::npos) {
+            actOn(changes.substr(0, plus));
+            actOn(changes.substr(plus + 1));
+            return;
+        }
+        actOn(changes);
+    }
+
+    void actOn(const std::string& changes)
     {
         if (changes[0] >= '0' && changes[0] <= '9') {
             numbers.change(static_cast<std::uint32_t>(std::stoul(changes)));
@@ -351,6 +380,12 @@ TEST_F(UndoTreeTest, SessionsKeepEveryBranchAndGoAnywhere)
         {"turning it on numbers the path", "B0 a b U B1 c", "1<0 2<1 3<1*", {0, "ac"}},
         {"a cancelled group takes no number and gives its branch back", "a b U ^x", "1<0* 2<1", {0, "a"}},
         {"the next step takes the number", "a b U ^x c", "1<0 2<1 3<1*", {0, "ac"}},
+        {"a group an undo stops inside is two steps, the part undone keeping the number",
+            "(xy+3) !U1",
+            "1<2 2<0*",
+            {0, "xy"}},
+        {"so is one a redo stops inside", "(xy+3) U !R0", "1<2 2<0*", {0, "xy"}},
+        {"a chain whose numbers fall is found after a load", "(xy+3) !U1 a S G1 b G1", "1<2* 2<0 3<2 4<1", {3, "xy"}},
     };
     for (const TreeSession& session : sessions) {
         SCOPED_TRACE(session.name);
@@ -587,7 +622,7 @@ TEST_F(UndoTreeTest, RandomSessionsStayConsistent)
     history.setBranching(true);
     for (int operation = 0; operation < 4000 && !HasFailure(); ++operation) {
         std::string word;
-        switch (pick(14)) {
+        switch (pick(15)) {
         case 0:
             word = std::to_string(1 + pick(9));
             break;
@@ -598,7 +633,7 @@ TEST_F(UndoTreeTest, RandomSessionsStayConsistent)
             word = "(" + std::to_string(1 + pick(9)) + ")";
             break;
         case 3:
-            word = "(xy)";
+            word = pick(2) == 0 ? "(xy)" : "(xy+" + std::to_string(1 + pick(9)) + ")";
             break;
         case 4:
             word = "^z";
@@ -630,6 +665,9 @@ TEST_F(UndoTreeTest, RandomSessionsStayConsistent)
             break;
         case 12:
             word = pick(20) == 0 ? (history.branching() ? "B0" : "B1") : "U";
+            break;
+        case 13:
+            word = std::string("!") + (pick(2) == 0 ? "U" : "R") + (pick(2) == 0 ? "0" : "1");
             break;
         default:
             word = "U";
