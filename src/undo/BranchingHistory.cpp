@@ -69,6 +69,8 @@ void UndoFrontEnd::Branching::putMarkToRedo(UndoFrontEnd& history, std::size_t m
 void UndoFrontEnd::Branching::park(UndoFrontEnd& history)
 {
     Tree& tree = *history.tree;
+    tree.makeRoomToGather();
+    tree.gather();
     tree.branches.emplace_back();
     const std::uint64_t number = tree.lastBranch + 1;
     try {
@@ -113,6 +115,8 @@ void UndoFrontEnd::Branching::switchTo(UndoFrontEnd& history, std::size_t at)
         resume(history, at);
         return;
     }
+    tree.makeRoomToGather();
+    tree.gather();
     const std::uint64_t number = tree.lastBranch + 1;
     askToPark(history, number);
     tree.lastBranch = number;
@@ -170,7 +174,7 @@ void UndoFrontEnd::Tree::checkEnds()
 {
     std::vector<std::uint64_t> ends;
     ends.reserve(branches.size() + 1);
-    ends.push_back(toRedo.empty() ? current() : toRedo.front());
+    ends.push_back(pathEnd());
     std::transform(branches.begin(), branches.end(), std::back_inserter(ends), [](const Branch& branch) {
         return branch.steps.front(); // the farthest from its parent
     });
@@ -197,13 +201,12 @@ void UndoFrontEnd::Branching::settle(UndoFrontEnd& history) noexcept
 
 void UndoFrontEnd::Branching::numberPath(Tree& tree, std::size_t inEffect, std::size_t toRedo)
 {
-    std::vector<std::uint64_t> numbers(inEffect);
-    std::vector<std::uint64_t> redoNumbers(toRedo);
+    std::vector<std::uint64_t> numbers(inEffect + toRedo);
     std::iota(numbers.begin(), numbers.end(), std::uint64_t{1});
-    std::iota(redoNumbers.rbegin(), redoNumbers.rend(), std::uint64_t{inEffect + 1});
-    tree.inEffect.swap(numbers);
-    tree.toRedo.swap(redoNumbers);
+    tree.path.swap(numbers);
+    tree.toRedo.clear();
     tree.dead = 0;
+    tree.effectSteps = inEffect;
     tree.lastStep = inEffect + toRedo;
 }
 
@@ -223,7 +226,7 @@ void UndoFrontEnd::Branching::add(UndoFrontEnd& history, Undo* undoer)
         General::roomForFirstEntries(history);
         history.undoers.reserve(history.undoers.size() + 1);
     }
-    Tree::makeRoom(tree.inEffect, 1);
+    Tree::makeRoom(tree.path, 1);
     if (parks) {
         park(history);
     } else {
@@ -238,7 +241,8 @@ void UndoFrontEnd::Branching::add(UndoFrontEnd& history, Undo* undoer)
         changes.add(Change::branched);
     }
     if (newStep) {
-        tree.inEffect.push_back(++tree.lastStep);
+        tree.path.push_back(++tree.lastStep);
+        ++tree.effectSteps;
     }
     if (!history.openGroups.empty()) {
         tree.groupNumbered = true;
@@ -273,7 +277,8 @@ void UndoFrontEnd::Branching::closeEmptyGroup(UndoFrontEnd& history) noexcept
 {
     Tree& tree = *history.tree;
     if (std::exchange(tree.groupNumbered, false)) {
-        tree.inEffect.pop_back();
+        tree.path.pop_back();
+        --tree.effectSteps;
         --tree.lastStep;
         settle(history);
     }
@@ -302,7 +307,7 @@ template <UndoFrontEnd::General::Direction direction>
 void UndoFrontEnd::Branching::take(UndoFrontEnd& history, Side& from, Side& to)
 {
     Tree& tree = *history.tree;
-    Tree::makeRoom(&to == &history.undoList ? tree.inEffect : tree.toRedo, 2); // one more if a group splits
+    Tree::makeRoom(tree.path, 2); // one more if a group splits
     numbered(history, [&] { General::take<direction, true>(history, from, to); });
 }
 
@@ -310,11 +315,7 @@ void UndoFrontEnd::Branching::goTo(UndoFrontEnd& history, std::size_t steps)
 {
     Tree& tree = *history.tree;
     const std::size_t current = history.undoList.steps();
-    if (steps > current) {
-        Tree::makeRoom(tree.inEffect, steps - current + 1);
-    } else {
-        Tree::makeRoom(tree.toRedo, current - steps + 1);
-    }
+    Tree::makeRoom(tree.path, (steps > current ? steps - current : 0) + 1); // one more if a group splits
     numbered(history, [&] { General::goTo(history, steps); });
 }
 
@@ -324,17 +325,22 @@ std::size_t UndoFrontEnd::Branching::onPath(const UndoFrontEnd& history, std::ui
     if (step == 0) {
         return 0;
     }
-    const std::span<const std::uint64_t> inEffect = tree.live();
-    if (const std::size_t at = find(inEffect.begin(), inEffect.end(), step, tree.inOrder); at != inEffect.size()) {
+    const std::span<const std::uint64_t> held = tree.live();
+    if (const std::size_t at = find(held.begin(), held.end(), step, tree.inOrder); at != held.size()) {
         return at + 1;
     }
     const std::size_t at = find(tree.toRedo.rbegin(), tree.toRedo.rend(), step, tree.inOrder);
-    return at != tree.toRedo.size() ? inEffect.size() + at + 1 : Tree::none;
+    return at != tree.toRedo.size() ? held.size() + at + 1 : Tree::none;
 }
 
 template <typename Iterator>
 std::size_t UndoFrontEnd::Branching::find(Iterator from, Iterator to, std::uint64_t step, bool inOrder) noexcept
 {
+    const auto count = static_cast<std::size_t>(to - from);
+    if (inOrder && count != 0 && *std::prev(to) - *from == count - 1) {
+        // Consecutive numbers, as along a line: the place by a subtraction.
+        return step >= *from && step - *from < count ? static_cast<std::size_t>(step - *from) : count;
+    }
     const Iterator found = inOrder ? std::lower_bound(from, to, step) : std::find(from, to, step);
     return found != to && *found == step ? static_cast<std::size_t>(found - from) : static_cast<std::size_t>(to - from);
 }
@@ -360,8 +366,8 @@ std::uint64_t UndoFrontEnd::Branching::nextInTime(const Tree& tree, std::uint64_
             consider(*at);
         }
     };
-    const std::span<const std::uint64_t> inEffect = tree.live();
-    among(inEffect.begin(), inEffect.end());
+    const std::span<const std::uint64_t> held = tree.live();
+    among(held.begin(), held.end());
     among(tree.toRedo.rbegin(), tree.toRedo.rend());
     // The branches' runs never hold `step`, which lies on the path.
     if (below) {
@@ -447,36 +453,51 @@ std::size_t UndoFrontEnd::Branching::remove(UndoFrontEnd& history, const Undo* u
     const auto goes = [undoer](std::span<Undo* const> step) {
         return std::all_of(step.begin(), step.end(), [undoer](const Undo* entry) { return entry == undoer; });
     };
-    // The steps in effect, oldest first, kept in place.
+    // The path's steps, oldest first, kept in place: those in effect, then
+    // those to redo, first the ones held in `path`, then toRedo's from its
+    // back, their numbers kept at its end.
     std::uint64_t parent = 0;
     std::size_t read = tree.dead;
     std::size_t kept = read;
     history.undoList.forEachStep<false>([&](std::span<Undo* const> step) {
-        const std::uint64_t number = tree.inEffect[read++];
+        const std::uint64_t number = tree.path[read++];
         if (goes(step)) {
             tree.rehang(number, parent);
         } else {
-            tree.inEffect[kept++] = number;
+            tree.path[kept++] = number;
             parent = number;
         }
     });
-    tree.inEffect.resize(kept);
-    // A side to redo, the first to redo first, its numbers kept at the end.
+    tree.effectSteps = kept - tree.dead;
+    std::size_t next = tree.toRedo.size();
+    std::size_t top = next;
+    history.redoList.forEachStep<true>([&](std::span<Undo* const> step) {
+        const bool held = read < tree.path.size();
+        const std::uint64_t number = held ? tree.path[read++] : tree.toRedo[--next];
+        if (goes(step)) {
+            tree.rehang(number, parent);
+        } else {
+            (held ? tree.path[kept++] : tree.toRedo[--top]) = number;
+            parent = number;
+        }
+    });
+    tree.path.resize(kept);
+    tree.toRedo.erase(tree.toRedo.begin(), tree.toRedo.begin() + static_cast<std::ptrdiff_t>(top));
+    // A branch's side, the first to redo first, its numbers kept at the end.
     const auto downward = [&](const Side& side, std::vector<std::uint64_t>& numbers, std::uint64_t from) {
-        std::size_t next = numbers.size();
-        std::size_t top = next;
+        std::size_t nextNumber = numbers.size();
+        std::size_t topNumber = nextNumber;
         side.forEachStep<true>([&](std::span<Undo* const> step) {
-            const std::uint64_t number = numbers[--next];
+            const std::uint64_t number = numbers[--nextNumber];
             if (goes(step)) {
                 tree.rehang(number, from);
             } else {
-                numbers[--top] = number;
+                numbers[--topNumber] = number;
                 from = number;
             }
         });
-        numbers.erase(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(top));
+        numbers.erase(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(topNumber));
     };
-    downward(history.redoList, tree.toRedo, parent);
     std::size_t removed = 0;
     for (Branch& branch : tree.branches) {
         downward(branch.side, branch.steps, branch.parent);
@@ -561,10 +582,7 @@ std::vector<UndoFrontEnd::StepNode> UndoFrontEnd::stepTree() const
     nodes.reserve(undoSteps() + redoSteps() + (tree ? tree->parkedSteps : 0));
     std::uint64_t parent = 0;
     for (StepIterator at = steps().begin(); at != steps().end(); ++at) {
-        const std::uint64_t step =
-            tree ? (at.step() < tree->effect() ? tree->live()[at.step()]
-                                               : tree->toRedo[tree->toRedo.size() - 1 - (at.step() - tree->effect())])
-                 : at.step() + 1;
+        const std::uint64_t step = tree ? tree->onPath(at.step()) : at.step() + 1;
         nodes.push_back({step, parent, *at});
         parent = step;
     }
@@ -618,7 +636,7 @@ void UndoFrontEnd::chooseRedoBranch(std::size_t i)
     std::vector<std::pair<std::uint64_t, std::uint64_t>> children; // first step, branch
     children.reserve(redoBranches());
     if (redoList.size() != 0) {
-        children.emplace_back(tree->toRedo.back(), 0);
+        children.emplace_back(tree->onPath(tree->effect()), 0);
     }
     for (const Tree::Branch& branch : tree->branches) {
         if (branch.parent == current) {

@@ -36,11 +36,15 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
 
     // Plain data that the paths below keep consistent.
     // NOLINTBEGIN(misc-non-private-member-variables-in-classes)
-    // The numbers of the steps in effect, the oldest first from
-    // inEffect[dead] on (the open group's once it recorded an action), and
-    // of the steps to redo in the redo side's order.
-    std::vector<std::uint64_t> inEffect;
+    // The numbers along the path, the oldest first: from path[dead] on,
+    // then on from toRedo's back to its front. The first `effectSteps` are
+    // the steps in effect (the open group's once it recorded an action),
+    // the others the steps to redo. An undo moves no number: those undone
+    // stay at the end of `path` until their steps are set aside, which
+    // gathers them into toRedo, so that walking along a line moves none.
+    std::vector<std::uint64_t> path;
     std::size_t dead = 0;
+    std::size_t effectSteps = 0;
     std::vector<std::uint64_t> toRedo;
     // In the order they were set aside: the limit drops the first.
     std::deque<Branch> branches;
@@ -77,8 +81,8 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
     // Tree would allocate (a deque does, empty). REQUIRES: no branches
     void restart() noexcept
     {
-        inEffect.clear();
-        dead = 0;
+        path.clear();
+        dead = effectSteps = 0;
         toRedo.clear();
         lastStep = lastBranch = 0;
         parkedSteps = 0;
@@ -87,14 +91,27 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
         clearIndex();
     }
 
-    [[nodiscard]] std::size_t effect() const noexcept { return inEffect.size() - dead; }
-    [[nodiscard]] std::uint64_t current() const noexcept { return effect() == 0 ? 0 : inEffect.back(); }
+    [[nodiscard]] std::size_t effect() const noexcept { return effectSteps; }
+    [[nodiscard]] std::uint64_t current() const noexcept { return effectSteps == 0 ? 0 : path[dead + effectSteps - 1]; }
+    // The path's numbers held in `path`: those in effect, then perhaps the
+    // first to redo.
     [[nodiscard]] std::span<const std::uint64_t> live() const noexcept
     {
-        return std::span<const std::uint64_t>(inEffect).subspan(dead);
+        return std::span<const std::uint64_t>(path).subspan(dead);
+    }
+    // The number of the path's step `at`, counted from the oldest at 0.
+    [[nodiscard]] std::uint64_t onPath(std::size_t at) const noexcept
+    {
+        const std::size_t held = path.size() - dead;
+        return at < held ? path[dead + at] : toRedo[toRedo.size() - 1 - (at - held)];
+    }
+    // The path's last step, the farthest to redo; 0 for an empty path.
+    [[nodiscard]] std::uint64_t pathEnd() const noexcept
+    {
+        return !toRedo.empty() ? toRedo.front() : path.size() != dead ? path.back() : 0;
     }
 
-    // Room for `count` more numbers in `numbers` (inEffect or toRedo), so
+    // Room for `count` more numbers in `numbers` (path or toRedo), so
     // that moving steps to it never allocates; growing geometrically, as
     // the sides do. Throws only `bad_alloc`.
     static void makeRoom(std::vector<std::uint64_t>& numbers, std::size_t count)
@@ -103,38 +120,43 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
             numbers.reserve(numbers.size() + std::max(count, numbers.capacity()));
         }
     }
+    // Room to gather the numbers of the steps to redo into toRedo. Throws
+    // only `bad_alloc`.
+    void makeRoomToGather() { makeRoom(toRedo, path.size() - dead - effectSteps); }
+    // The numbers of the steps to redo still in `path` moved to toRedo, so
+    // that toRedo holds them all, as a branch set aside does. Room was made.
+    void gather() noexcept { moveTop(path, toRedo, path.size() - dead - effectSteps); }
 
     void forgetOldest() noexcept
     {
-        if (++dead >= effect()) {
-            inEffect.erase(inEffect.begin(), inEffect.begin() + static_cast<std::ptrdiff_t>(dead));
+        --effectSteps;
+        ++dead;
+        if (dead >= path.size() - dead) {
+            path.erase(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(dead));
             dead = 0;
         }
     }
 
-    // Moves numbers between the two sides as undo and redo moved steps
-    // between `undoSide` and `redoSide`; a group split by a throwing undoer
-    // is one step more: its later part, on the redo side, keeps the number
-    // and its children, the earlier one is a new step. Room was made.
+    // Counts the steps in effect as undo and redo moved steps between
+    // `undoSide` and `redoSide`, bringing numbers from toRedo when a redo
+    // goes past those held in `path`. A group split by a throwing undoer is
+    // one step more: its later part, on the redo side, keeps the number and
+    // its children, the earlier one is a new step. Room was made in `path`
+    // for the numbers brought and one more.
     UNDO_APART void follow(const Side& undoSide, const Side& redoSide) noexcept
     {
-        const std::size_t undoneTo = undoSide.steps();
-        const std::size_t redoneTo = redoSide.steps();
-        const bool split = undoneTo + redoneTo > effect() + toRedo.size();
-        if (undoneTo < effect() || redoneTo > toRedo.size()) {
-            moveTop(inEffect, toRedo, effect() - undoneTo);
-            if (split) {
-                toRedo.push_back(inEffect.back());
-                inEffect.back() = ++lastStep;
-                inOrder = false;
-            }
-        } else if (undoneTo > effect()) {
-            moveTop(toRedo, inEffect, toRedo.size() - redoneTo);
-            if (split) {
-                inEffect.push_back(++lastStep);
-                inOrder = false;
-            }
+        const std::size_t undone = undoSide.steps();
+        const std::size_t held = path.size() - dead;
+        const bool split = undone + redoSide.steps() > held + toRedo.size();
+        const std::size_t reached = undone - (split ? 1 : 0); // the steps in effect that were steps before
+        if (reached > held) {
+            moveTop(toRedo, path, reached - held);
         }
+        if (split) {
+            path.insert(path.begin() + static_cast<std::ptrdiff_t>(dead + undone - 1), ++lastStep);
+            inOrder = false;
+        }
+        effectSteps = undone;
     }
 
     // The index of the branch numbered `number`: the branches lie in the

@@ -628,14 +628,12 @@ void UndoFrontEnd::load(std::string_view saved, std::span<Undo* const> given, st
     if (loaded.branching) {
         loadedTree.reset(new Tree());
         Tree& made = *loadedTree;
-        const auto inEffect = static_cast<std::ptrdiff_t>(loaded.undoSide.steps());
-        made.inEffect.assign(loaded.path.begin(), loaded.path.begin() + inEffect);
-        made.toRedo.assign(loaded.path.rbegin(), loaded.path.rend() - inEffect);
+        made.path = std::move(loaded.path); // every step to redo held there
+        made.effectSteps = loaded.undoSide.steps();
         made.lastStep = loaded.lastStep;
         made.lastBranch = loaded.lastBranch;
         made.branches.resize(loaded.branches.size());
-        made.inOrder = std::is_sorted(made.inEffect.begin(), made.inEffect.end()) &&
-                       std::is_sorted(made.toRedo.rbegin(), made.toRedo.rend());
+        made.inOrder = std::is_sorted(made.path.begin(), made.path.end());
         for (std::size_t b = 0; b < loaded.branches.size(); ++b) {
             LoadedBranch& from = loaded.branches[b];
             Tree::Branch& to = made.branches[b];
