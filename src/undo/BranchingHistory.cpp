@@ -435,7 +435,12 @@ void UndoFrontEnd::Branching::goToStep(UndoFrontEnd& history, std::uint64_t step
     try {
         move(along);
         for (std::size_t k = way.size(); k > 0; --k) {
-            switchTo(history, tree.branchNumbered(way[k - 1].first));
+            // A move that ended at a loose end may have made this branch the
+            // steps to redo already.
+            if (const std::size_t next = tree.branchNumbered(way[k - 1].first);
+                next != tree.branches.size() && tree.branches[next].number == way[k - 1].first) {
+                switchTo(history, next);
+            }
             changes.add(Change::branched);
             move(history.undoList.steps() + way[k - 1].second);
         }

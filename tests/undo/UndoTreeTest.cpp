@@ -126,7 +126,8 @@ public:
     // setUndoLimit(4), "M" markClean, "B0" setBranching(false), "!U1" an
     // undo (or "!R" a redo) that the number model (0) or the text model (1)
     // throws from, splitting a group it stops inside; "(ab+3)" a group of
-    // a letter change then a number change.
+    // a letter change then a number change; "X1" the text model (or "X0"
+    // the number model) removed, the history marked clean first.
     void run(const std::string& script)
     {
         std::istringstream words(script);
@@ -178,6 +179,14 @@ public:
                 history.markClean();
                 marked = history.currentStep();
                 break;
+            case 'X':
+                history.markClean();
+                rest == "0" ? removeModel(numbers, &Values::first) : removeModel(text, &Values::second);
+                // Steps went, not forgotten: the root's values stay, and the mark
+                // moved with the entries below it.
+                marked = history.isClean() ? history.currentStep() : lost;
+                expectConsistent(word);
+                continue;
             case 'B': {
                 // Numbered again along the path: the values known are the
                 // current step's, and the mark is where cleanSteps says.
@@ -253,6 +262,21 @@ public:
                 made[history.currentStep()] = values();
             }
             expectConsistent(word);
+        }
+    }
+
+    // The history forgets `model`, which keeps its value from now on at every
+    // step; its records go, and an action of it registers it again.
+    template <typename Value, typename Delta>
+    void removeModel(Model<Value, Delta>& model, Value Values::*part)
+    {
+        history.removeUndoer(&model);
+        model.records = UndoRecords<Delta>();
+        for (auto& [step, known] : made) {
+            known.*part = model.value;
+        }
+        if (!made.contains(history.currentStep())) {
+            made[history.currentStep()] = values();
         }
     }
 
@@ -386,6 +410,10 @@ TEST_F(UndoTreeTest, SessionsKeepEveryBranchAndGoAnywhere)
             {0, "xy"}},
         {"so is one a redo stops inside", "(xy+3) U !R0", "1<2 2<0*", {0, "xy"}},
         {"a chain whose numbers fall is found after a load", "(xy+3) !U1 a S G1 b G1", "1<2* 2<0 3<2 4<1", {3, "xy"}},
+        {"a jump through a branch that a removal left at a chain's end",
+            "1 a 2 U b U U U 5 X1 G3",
+            "1<0 3<1* 5<0",
+            {3, ""}},
     };
     for (const TreeSession& session : sessions) {
         SCOPED_TRACE(session.name);
@@ -622,7 +650,7 @@ TEST_F(UndoTreeTest, RandomSessionsStayConsistent)
     history.setBranching(true);
     for (int operation = 0; operation < 4000 && !HasFailure(); ++operation) {
         std::string word;
-        switch (pick(15)) {
+        switch (pick(16)) {
         case 0:
             word = std::to_string(1 + pick(9));
             break;
@@ -668,6 +696,9 @@ TEST_F(UndoTreeTest, RandomSessionsStayConsistent)
             break;
         case 13:
             word = std::string("!") + (pick(2) == 0 ? "U" : "R") + (pick(2) == 0 ? "0" : "1");
+            break;
+        case 14:
+            word = pick(10) == 0 ? (pick(2) == 0 ? "X0" : "X1") : "U";
             break;
         default:
             word = "U";
