@@ -395,11 +395,14 @@ void UndoFrontEnd::Branching::goToStep(UndoFrontEnd& history, std::uint64_t step
         goTo(history, along); // the listener hears what goTo tells
         return;
     }
-    tree.index();
+    const bool indexed = tree.branches.size() > Tree::fewBranches;
+    if (indexed) {
+        tree.index();
+    }
     std::vector<std::pair<std::uint64_t, std::size_t>>& way = tree.way;
     way.clear();
     while (along == Tree::none) {
-        const auto [branch, steps] = tree.locate(at);
+        const auto [branch, steps] = indexed ? tree.locate(at) : tree.lookThrough(at);
         if (General::refuse(history, branch == 0, "goToStep to a step that is not kept")) {
             return;
         }

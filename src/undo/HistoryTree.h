@@ -283,6 +283,26 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
         return {run->second.branch, run->second.depth + static_cast<std::size_t>(step - run->first)};
     }
 
+    // Up to this many branches, a step is looked for through every branch's
+    // runs rather than in `runs`: keeping the index up to date as branches
+    // change places would cost more than looking.
+    static constexpr std::size_t fewBranches = 4;
+
+    // As locate, looking through every branch. For few branches.
+    [[nodiscard]] std::pair<std::uint64_t, std::size_t> lookThrough(std::uint64_t step) const noexcept
+    {
+        std::pair<std::uint64_t, std::size_t> found{0, 0};
+        for (const Branch& branch : branches) {
+            // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): forEachRun's order
+            forEachRun(branch, [&](std::uint64_t first, std::size_t length, std::size_t depth) {
+                if (step >= first && step - first < length) {
+                    found = {branch.number, depth + static_cast<std::size_t>(step - first)};
+                }
+            });
+        }
+        return found;
+    }
+
     // The `count` numbers on top of `from` onto `to`, the top one first, in
     // the room made for them.
     static void moveTop(std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to, std::size_t count) noexcept

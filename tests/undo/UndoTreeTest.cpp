@@ -513,6 +513,8 @@ TEST_F(UndoTreeTest, AJumpOutOfMemoryStaysInStep)
 // A look-up of the branches' steps that runs out of memory halfway through a
 // branch keeps nothing of it: that branch can then be resumed and set aside
 // again under another number, and its steps are still found where they are.
+// Five one-step branches off the root come first, so that the look-up goes
+// through the index of the branches' runs, not through the branches.
 TEST(UndoTreeLookUpTest, ALookUpOutOfMemoryLeavesNothingBehind)
 {
     for (long allowed = 0; allowed < 8; ++allowed) {
@@ -521,28 +523,33 @@ TEST(UndoTreeLookUpTest, ALookUpOutOfMemoryLeavesNothingBehind)
         history.setBranching(true);
         Model<std::uint32_t, std::uint32_t> numbers{history, addTo};
         numbers.log.reserve(1000); // its log of calls allocates nothing below
+        for (int k = 0; k < 5; ++k) {
+            history.goTo(0);
+            numbers.change(0); // steps 1 to 5, each setting the one before aside
+        }
+        history.goTo(0);
         for (const std::uint32_t delta : {1U, 2U, 3U}) {
-            numbers.change(delta); // steps 1, 2, 3
+            numbers.change(delta); // steps 6, 7, 8
         }
         history.undo();
-        numbers.change(4);   // 4 after 2; 3 set aside
-        history.goToStep(1); // 2 and 4 to redo: two runs of numbers
-        numbers.change(5);   // 5 after 1; 2 and 4 set aside
-        history.undo();      // at 1: 5 to redo, 2 4 beside it
+        numbers.change(4);   // 9 after 7; 8 set aside
+        history.goToStep(6); // 7 and 9 to redo: two runs of numbers
+        numbers.change(5);   // 10 after 6; 7 and 9 set aside
+        history.undo();      // at 6: 10 to redo, 7 9 beside it
         allowAllocations(allowed);
         try {
-            history.goToStep(4);
+            history.goToStep(9);
         } catch (const std::bad_alloc&) {
         }
         allowEveryAllocation();
-        history.goToStep(1);
-        history.chooseRedoBranch(0); // 2 4 to redo; 5 set aside
-        numbers.change(6);           // 2 4 set aside again, as a newer branch
-        history.goToStep(2);
-        EXPECT_EQ(history.currentStep(), 2U);
+        history.goToStep(6);
+        history.chooseRedoBranch(0); // 7 9 to redo; 10 set aside
+        numbers.change(6);           // 7 9 set aside again, as a newer branch
+        history.goToStep(7);
+        EXPECT_EQ(history.currentStep(), 7U);
         EXPECT_EQ(numbers.value, 3U);
-        history.goToStep(4);
-        EXPECT_EQ(history.currentStep(), 4U);
+        history.goToStep(9);
+        EXPECT_EQ(history.currentStep(), 9U);
         EXPECT_EQ(numbers.value, 7U);
     }
 }
