@@ -457,6 +457,10 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Branching {
     // The limit: whole branches first, the one set aside earliest first,
     // then the oldest steps in effect. Never with a group open.
     UNDO_APART static Changes forget(UndoFrontEnd& history) noexcept;
+    // The steps the limit counts: the path's and the branches'. Inline:
+    // left out of line, as GCC left it once this unit grew, a new action at
+    // the limit paid a call for each count.
+    UNDO_WHOLE static std::size_t keptSteps(const UndoFrontEnd& history) noexcept;
 
     // An outermost group closed with no step: its number is given back and
     // a branch its first action set aside is the steps to redo again.
