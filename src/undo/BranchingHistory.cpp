@@ -69,7 +69,6 @@ void UndoFrontEnd::Branching::putMarkToRedo(UndoFrontEnd& history, std::size_t m
 void UndoFrontEnd::Branching::park(UndoFrontEnd& history)
 {
     Tree& tree = *history.tree;
-    tree.makeRoomToGather();
     tree.gather();
     tree.branches.emplace_back();
     const std::uint64_t number = tree.lastBranch + 1;
@@ -115,7 +114,6 @@ void UndoFrontEnd::Branching::switchTo(UndoFrontEnd& history, std::size_t at)
         resume(history, at);
         return;
     }
-    tree.makeRoomToGather();
     tree.gather();
     const std::uint64_t number = tree.lastBranch + 1;
     askToPark(history, number);

@@ -99,16 +99,16 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
     {
         return std::span<const std::uint64_t>(path).subspan(dead);
     }
+    [[nodiscard]] std::size_t held() const noexcept { return path.size() - dead; }
     // The number of the path's step `at`, counted from the oldest at 0.
     [[nodiscard]] std::uint64_t onPath(std::size_t at) const noexcept
     {
-        const std::size_t held = path.size() - dead;
-        return at < held ? path[dead + at] : toRedo[toRedo.size() - 1 - (at - held)];
+        return at < held() ? path[dead + at] : toRedo[toRedo.size() - 1 - (at - held())];
     }
     // The path's last step, the farthest to redo; 0 for an empty path.
     [[nodiscard]] std::uint64_t pathEnd() const noexcept
     {
-        return !toRedo.empty() ? toRedo.front() : path.size() != dead ? path.back() : 0;
+        return !toRedo.empty() ? toRedo.front() : held() != 0 ? path.back() : 0;
     }
 
     // Room for `count` more numbers in `numbers` (path or toRedo), so
@@ -120,18 +120,20 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
             numbers.reserve(numbers.size() + std::max(count, numbers.capacity()));
         }
     }
-    // Room to gather the numbers of the steps to redo into toRedo. Throws
-    // only `bad_alloc`.
-    void makeRoomToGather() { makeRoom(toRedo, path.size() - dead - effectSteps); }
     // The numbers of the steps to redo still in `path` moved to toRedo, so
-    // that toRedo holds them all, as a branch set aside does. Room was made.
-    void gather() noexcept { moveTop(path, toRedo, path.size() - dead - effectSteps); }
+    // that toRedo holds them all, as a branch set aside does. Throws only
+    // `bad_alloc`, before any moved (which changes no number anyway).
+    void gather()
+    {
+        makeRoom(toRedo, held() - effectSteps);
+        moveTop(path, toRedo, held() - effectSteps);
+    }
 
     void forgetOldest() noexcept
     {
         --effectSteps;
         ++dead;
-        if (dead >= path.size() - dead) {
+        if (dead >= held()) {
             path.erase(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(dead));
             dead = 0;
         }
@@ -146,11 +148,10 @@ struct UNDO_FRAMEWORK_NO_EXPORT UndoFrontEnd::Tree {
     UNDO_APART void follow(const Side& undoSide, const Side& redoSide) noexcept
     {
         const std::size_t undone = undoSide.steps();
-        const std::size_t held = path.size() - dead;
-        const bool split = undone + redoSide.steps() > held + toRedo.size();
+        const bool split = undone + redoSide.steps() > held() + toRedo.size();
         const std::size_t reached = undone - (split ? 1 : 0); // the steps in effect that were steps before
-        if (reached > held) {
-            moveTop(toRedo, path, reached - held);
+        if (reached > held()) {
+            moveTop(toRedo, path, reached - held());
         }
         if (split) {
             path.insert(path.begin() + static_cast<std::ptrdiff_t>(dead + undone - 1), ++lastStep);
